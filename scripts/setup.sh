@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, only those missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libbenchmark-dev
+  qt6-base-dev libgl-dev xvfb xauth fonts-wqy-microhei
+  clang libclang-rt-14-dev
+  tor-geoipdb
+)
+if [ -f "$(dirname "$0")/windows-packages.txt" ]; then
+  mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$(dirname "$0")/windows-packages.txt" | grep .)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+
+echo "== build and test (RelWithDebInfo, benchmarks built too)"
+BUILD_DIR=build bash scripts/build.sh -DBREVAND_BENCHMARKS=ON
+ctest --test-dir build --output-on-failure -j2
+
+echo "== library tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_SANITIZE=ON
+ctest --test-dir build-sanitize --output-on-failure -j2
+
+for extra in scripts/test-fuzz.sh scripts/test-windows.sh; do
+  if [ -f "$extra" ]; then
+    echo "== $extra"
+    bash "$extra"
+  fi
+done
+echo "== all tests passed"
