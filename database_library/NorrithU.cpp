@@ -1,9 +1,498 @@
-// Placeholder while the reader is written.
+// NorrithU: one QQWry database held as one memory block, and every read of it.
+//
+// The file is read whole into the image and never copied further: records and
+// texts are read in place by byte offset. Every read of the image goes through
+// ImageAt(), which refuses any range that is not wholly inside the file, so a
+// damaged file can make a text empty but never make a read leave the block.
+
 #include "norrith.h"
-extern "C" {
-NORRITH_API bool NORRITH_CALL LoadQQWry(const char*) { return false; }
-NORRITH_API int32_t NORRITH_CALL GetIPCount() { return 0; }
-NORRITH_API TIPInfoRec* NORRITH_CALL GetIPInfoRec(int32_t, uint8_t) { return nullptr; }
-NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t) { return nullptr; }
-NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t, const char*, uint8_t) { return nullptr; }
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int kMaxRedirects = 16;    // per location field; a 17th fails the field
+constexpr uint32_t kEntrySize = 7;   // StartIP (4) + RecordOffset (3)
+constexpr uint32_t kHeaderSize = 8;
+
+const char EmptyText[] = "";
+
+// The bytes of one file, followed by one 0x00 of our own so that a text
+// running to the end of the file is still terminated.
+struct TDatabaseImage {
+    std::unique_ptr<uint8_t[]> Bytes;
+    int32_t Size = 0;
+};
+
+// A file that passed the checks, with what the loader derived from it.
+struct TDatabase {
+    TDatabaseImage Image;
+    uint32_t FirstIndexOffset = 0;
+    int32_t RecordCount = 0;
+    // For each first octet, the first record of the last run of records
+    // starting with it, or -1.
+    int32_t FirstOctetIndex[256];
+    // Every range well formed, ascending and disjoint: lookups may bisect.
+    bool Ordered = false;
+    // For ordered files, the records that can hold an address of octet o lie
+    // within [LookupLow[o], LookupHigh[o]].
+    int32_t LookupLow[256];
+    int32_t LookupHigh[256];
+};
+
+// Module state: one database per process, one record handed out.
+bool DatabaseLoaded = false;
+TDatabase Database;
+TIPInfoRec SharedRecord = {0, 0, 0, EmptyText, EmptyText};
+int32_t RecordCache = -1;
+uint32_t ReadPosition = 0;
+
+// Per-call memory of SearchRecord, kept to reuse its capacity: for every text
+// offset, whether it was compared and whether it matched.
+std::vector<uint64_t> SearchSeen;
+std::vector<uint64_t> SearchHit;
+
+// ---------------------------------------------------------------------------
+// Reading the image
+
+// The one bounds check: `width` bytes at `offset`, or null when any of them
+// lies outside the file.
+const uint8_t* ImageAt(const TDatabaseImage& image, uint64_t offset, uint32_t width) {
+    if (offset + width > static_cast<uint64_t>(image.Size)) return nullptr;
+    return image.Bytes.get() + offset;
 }
+
+uint32_t LittleEndian(const uint8_t* p, int width) {
+    uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+// A 3- or 4-byte number at `offset`; false when it does not lie in the file.
+bool ReadNumber(const TDatabaseImage& image, uint64_t offset, int width, uint32_t& value) {
+    const uint8_t* p = ImageAt(image, offset, static_cast<uint32_t>(width));
+    if (!p) return false;
+    value = LittleEndian(p, width);
+    return true;
+}
+
+uint64_t EntryOffset(const TDatabase& db, int32_t index) {
+    return db.FirstIndexOffset + static_cast<uint64_t>(index - 1) * kEntrySize;
+}
+
+// The addresses and record offset of record `index`. Always true for a record
+// of a loaded database, whose entries and EndIPs the loader checked.
+bool ReadEntry(const TDatabase& db, int32_t index, uint32_t& startIp, uint32_t& endIp,
+               uint32_t& recordOffset) {
+    const uint64_t entry = EntryOffset(db, index);
+    return ReadNumber(db.Image, entry, 4, startIp) && ReadNumber(db.Image, entry + 4, 3, recordOffset) &&
+           ReadNumber(db.Image, recordOffset, 4, endIp);
+}
+
+uint32_t StartIpOf(const TDatabase& db, int32_t index) {
+    uint32_t v = 0;
+    ReadNumber(db.Image, EntryOffset(db, index), 4, v);
+    return v;
+}
+
+// Reads one location field at `position` and moves `position` past it.
+//
+// A field is empty (0x00 or 0xFF), a redirect (0x01 moves the reading to its
+// target; 0x02 reads the target and comes back 4 bytes past the 0x02), or an
+// inline text ended by 0x00. A field that cannot be read whole (it begins at
+// or past the end, its redirect offset is cut off, or it would need a 17th
+// redirect) is the empty text and leaves the position where that field
+// began. The outermost return redirect decides where the next field begins.
+const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position) {
+    uint64_t at = position;
+    bool returns = false;
+    uint64_t returnTo = 0;
+    const char* text = EmptyText;
+    for (int redirects = 0;; ++redirects) {
+        const uint8_t* kind = ImageAt(image, at, 1);
+        if (!kind || *kind == 0x00 || *kind == 0xFF) break;
+        if (*kind == 0x01 || *kind == 0x02) {
+            uint32_t target = 0;
+            if (redirects == kMaxRedirects || !ReadNumber(image, at + 1, 3, target)) break;
+            if (*kind == 0x02 && !returns) {
+                returns = true;
+                returnTo = at + 4;
+            }
+            at = target;
+            continue;
+        }
+        // Inline text. The image's trailing 0x00 ends a text cut off by the end of the file.
+        text = reinterpret_cast<const char*>(kind);
+        const auto* end = static_cast<const uint8_t*>(
+            std::memchr(kind, 0, static_cast<size_t>(image.Size - static_cast<int64_t>(at))));
+        at = end ? static_cast<uint64_t>(end - image.Bytes.get()) + 1 : static_cast<uint64_t>(image.Size);
+        break;
+    }
+    // Positions never exceed 2^24 + 4 past a redirect or the image size, so they fit.
+    position = static_cast<uint32_t>(returns ? returnTo : at);
+    return text;
+}
+
+const char* ReadText() { return ReadLocationField(Database.Image, ReadPosition); }
+
+// ---------------------------------------------------------------------------
+// Loading
+
+[[noreturn]] void Fail(ENorrithLoadError::Kind kind, const std::string& message) {
+    throw ENorrithLoadError(kind, message);
+}
+
+// Opening a file drops the texts handed out so far: they may point into the
+// image a successful load is about to replace.
+void ForgetTexts() {
+    RecordCache = -1;
+    SharedRecord.Region = EmptyText;
+    SharedRecord.Org = EmptyText;
+}
+
+// Reads the whole file at `path` into a new image. Raises for a file that
+// cannot be opened, is too large, does not fit in memory or cannot be read
+// whole; the current database is untouched either way.
+#if defined(_WIN32)
+TDatabaseImage ReadFileImage(const char* path) {
+    // Others may read the file while we do, nobody may write it.
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Fail(ENorrithLoadError::Kind::CannotOpen, std::string("Cannot open file ") + path);
+    struct Closer {
+        HANDLE h;
+        ~Closer() { CloseHandle(h); }
+    } closer{file};
+    ForgetTexts();
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
+    if (size.QuadPart > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
+    TDatabaseImage image;
+    image.Size = static_cast<int32_t>(size.QuadPart);
+    image.Bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(image.Size) + 1]);
+    if (!image.Bytes) Fail(ENorrithLoadError::Kind::OutOfMemory, "Out of memory while expanding memory stream");
+    uint32_t done = 0;
+    while (done < static_cast<uint32_t>(image.Size)) {
+        DWORD got = 0;
+        if (!ReadFile(file, image.Bytes.get() + done, static_cast<uint32_t>(image.Size) - done, &got, nullptr) || got == 0)
+            Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
+        done += got;
+    }
+    image.Bytes[static_cast<size_t>(image.Size)] = 0;
+    return image;
+}
+#else
+TDatabaseImage ReadFileImage(const char* path) {
+    // O_NONBLOCK so that opening a FIFO cannot wait for a writer; only
+    // regular files are read.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) Fail(ENorrithLoadError::Kind::CannotOpen, std::string("Cannot open file ") + path);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        Fail(ENorrithLoadError::Kind::CannotOpen, std::string("Cannot open file ") + path);
+    ForgetTexts();
+    if (info.st_size > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
+    TDatabaseImage image;
+    image.Size = static_cast<int32_t>(info.st_size);
+    image.Bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(image.Size) + 1]);
+    if (!image.Bytes) Fail(ENorrithLoadError::Kind::OutOfMemory, "Out of memory while expanding memory stream");
+    size_t done = 0;
+    while (done < static_cast<size_t>(image.Size)) {
+        const ssize_t got = read(fd, image.Bytes.get() + done, static_cast<size_t>(image.Size) - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
+        done += static_cast<size_t>(got);
+    }
+    image.Bytes[static_cast<size_t>(image.Size)] = 0;
+    return image;
+}
+#endif
+
+// The bounds within which a lookup of an address of first octet o must
+// bisect, for an ordered file: from the record before the first one starting
+// at octet o or below, to the last one starting at octet o or below.
+void BuildLookupBounds(TDatabase& db) {
+    int32_t low = 1;
+    for (int octet = 0; octet < 256; ++octet) {
+        if (db.FirstOctetIndex[octet] != -1) low = std::max(1, db.FirstOctetIndex[octet] - 1);
+        db.LookupLow[octet] = low;
+    }
+    int32_t high = db.RecordCount;
+    for (int octet = 255; octet >= 0; --octet) {
+        db.LookupHigh[octet] = high;
+        if (db.FirstOctetIndex[octet] != -1) high = db.FirstOctetIndex[octet] - 1;
+    }
+}
+
+// Applies the header rules and walks the index: every entry and every EndIP
+// must lie in the file. Builds the first-octet index and notes whether the
+// ranges are ordered. False for a file that breaks a rule.
+bool ValidateDatabase(TDatabase& db) {
+    const TDatabaseImage& image = db.Image;
+    uint32_t first = 0, last = 0;
+    if (!ReadNumber(image, 0, 4, first) || !ReadNumber(image, 4, 4, last)) return false;
+    // The header values count as signed: a top bit set fails these tests.
+    const auto firstIndex = static_cast<int32_t>(first);
+    const auto lastIndex = static_cast<int32_t>(last);
+    if (firstIndex <= static_cast<int32_t>(kHeaderSize) || lastIndex <= firstIndex || lastIndex > image.Size)
+        return false;
+    db.FirstIndexOffset = first;
+    db.RecordCount = (lastIndex - firstIndex) / static_cast<int32_t>(kEntrySize) + 1;
+    std::fill(std::begin(db.FirstOctetIndex), std::end(db.FirstOctetIndex), -1);
+
+    bool ordered = true;
+    int previousOctet = -1;
+    uint32_t previousEnd = 0;
+    for (int32_t i = 1; i <= db.RecordCount; ++i) {
+        uint32_t startIp = 0, endIp = 0, recordOffset = 0;
+        if (!ReadEntry(db, i, startIp, endIp, recordOffset)) return false;
+        const int octet = static_cast<int>(startIp >> 24);
+        if (octet != previousOctet) db.FirstOctetIndex[octet] = i;
+        previousOctet = octet;
+        ordered = ordered && startIp <= endIp && (i == 1 || previousEnd < startIp);
+        previousEnd = endIp;
+    }
+    db.Ordered = ordered;
+    if (ordered) BuildLookupBounds(db);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Record access
+
+// Fills the SharedRecord with record `index` without texts.
+void FetchQuick(int32_t index) {
+    uint32_t recordOffset = 0;
+    ReadEntry(Database, index, SharedRecord.StartIP, SharedRecord.EndIP, recordOffset);
+    SharedRecord.Index = index;
+    RecordCache = -1;
+}
+
+TIPInfoRec* Fetch(int32_t index, bool quick) {
+    if (!DatabaseLoaded || index < 1 || index > Database.RecordCount) return nullptr;
+    if (index == RecordCache) return &SharedRecord;
+    uint32_t recordOffset = 0;
+    ReadEntry(Database, index, SharedRecord.StartIP, SharedRecord.EndIP, recordOffset);
+    SharedRecord.Index = index;
+    if (quick) {
+        RecordCache = -1;
+        return &SharedRecord;
+    }
+    ReadPosition = recordOffset + 4;
+    SharedRecord.Region = ReadText();
+    SharedRecord.Org = ReadText();
+    RecordCache = index;
+    return &SharedRecord;
+}
+
+// ---------------------------------------------------------------------------
+// Address lookup
+
+bool Holds(uint32_t startIp, uint32_t endIp, uint32_t numeric) { return startIp <= numeric && numeric <= endIp; }
+
+// Ranges are ascending and disjoint: the only candidate is the last record
+// starting at or below the address.
+int32_t BisectLookup(uint32_t numeric) {
+    const int octet = static_cast<int>(numeric >> 24);
+    int32_t low = Database.LookupLow[octet];
+    int32_t high = Database.LookupHigh[octet];
+    if (high < low || StartIpOf(Database, low) > numeric) {
+        FetchQuick(std::max(low, 1));
+        return -1;
+    }
+    while (low < high) {  // invariant: StartIP(low) <= numeric
+        const int32_t middle = low + (high - low + 1) / 2;
+        if (StartIpOf(Database, middle) <= numeric)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    FetchQuick(low);
+    return Holds(SharedRecord.StartIP, SharedRecord.EndIP, numeric) ? low : -1;
+}
+
+int32_t ScanLookup(uint32_t numeric) {
+    for (int32_t i = 1; i <= Database.RecordCount; ++i) {
+        FetchQuick(i);
+        if (Holds(SharedRecord.StartIP, SharedRecord.EndIP, numeric)) return i;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Text search
+//
+// Texts are GBK: a lead byte 0x81..0xFE followed by a trail byte 0x40..0xFE
+// (not 0x7F) is one character, every other byte is one character by itself.
+// Matches begin and end on character boundaries, and case folding touches
+// only a..z standing as characters of their own.
+
+bool IsLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+bool IsTrail(uint8_t b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+uint8_t Fold(uint8_t b) { return b >= 0x61 && b <= 0x7A ? static_cast<uint8_t>(b - 0x20) : b; }
+
+size_t CharLength(const uint8_t* text, size_t at, size_t length) {
+    return IsLead(text[at]) && at + 1 < length && IsTrail(text[at + 1]) ? 2 : 1;
+}
+
+class TTextMatcher {
+public:
+    TTextMatcher(const char* pattern, bool exact, bool ignoreCase)
+        : FPattern(reinterpret_cast<const uint8_t*>(pattern), reinterpret_cast<const uint8_t*>(pattern) + std::strlen(pattern)),
+          FFoldable(FPattern.size(), false),
+          FExact(exact) {
+        for (size_t at = 0; at < FPattern.size();) {
+            const size_t length = CharLength(FPattern.data(), at, FPattern.size());
+            if (length == 1 && ignoreCase) {
+                FFoldable[at] = true;
+                FPattern[at] = Fold(FPattern[at]);
+            }
+            FEndsInLoneLead = length == 1 && at + 1 == FPattern.size() && IsLead(FPattern[at]);
+            at += length;
+        }
+    }
+
+    bool Matches(const char* text) const {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+        const size_t length = std::strlen(text);
+        const size_t m = FPattern.size();
+        if (FExact) return length == m && MatchesAt(bytes, 0);
+        for (size_t at = 0; at + m <= length; at += CharLength(bytes, at, length)) {
+            // A lone lead byte ending the pattern must not be the first half of a text character.
+            if (MatchesAt(bytes, at) && !(FEndsInLoneLead && IsTrail(bytes[at + m]))) return true;
+        }
+        return false;
+    }
+
+private:
+    bool MatchesAt(const uint8_t* text, size_t at) const {
+        for (size_t j = 0; j < FPattern.size(); ++j) {
+            const uint8_t b = FFoldable[j] ? Fold(text[at + j]) : text[at + j];
+            if (b != FPattern[j]) return false;
+        }
+        return true;
+    }
+
+    std::vector<uint8_t> FPattern;  // folded where it stands as one-byte characters
+    std::vector<bool> FFoldable;
+    bool FExact;
+    bool FEndsInLoneLead = false;
+};
+
+bool IsSearchMode(uint8_t mode) {
+    switch (mode) {
+    case 1: case 2: case 5: case 6: case 9: case 10: case 13: case 14:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Compares each distinct text once per search: a text is known by its offset.
+class TSearchMemo {
+public:
+    TSearchMemo(const TDatabaseImage& image, const TTextMatcher& matcher)
+        : FBase(reinterpret_cast<const char*>(image.Bytes.get())), FMatcher(matcher) {
+        const size_t words = static_cast<size_t>(image.Size) / 64 + 1;
+        SearchSeen.assign(words, 0);
+        SearchHit.assign(words, 0);
+    }
+
+    bool Matches(const char* text) {
+        if (text == EmptyText) return false;  // the pattern is never empty
+        const auto offset = static_cast<size_t>(text - FBase);
+        const uint64_t bit = uint64_t{1} << (offset % 64);
+        uint64_t& seen = SearchSeen[offset / 64];
+        uint64_t& hit = SearchHit[offset / 64];
+        if (!(seen & bit)) {
+            seen |= bit;
+            if (FMatcher.Matches(text)) hit |= bit;
+        }
+        return hit & bit;
+    }
+
+private:
+    const char* FBase;
+    const TTextMatcher& FMatcher;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Exports
+
+extern "C" {
+
+NORRITH_API bool NORRITH_CALL LoadQQWry(const char* path) {
+    if (!path) path = "";
+    TDatabase candidate;
+    candidate.Image = ReadFileImage(path);
+    if (!ValidateDatabase(candidate)) return false;
+
+    Database = std::move(candidate);
+    DatabaseLoaded = true;
+    SearchSeen = {};
+    SearchHit = {};
+    // As after a walk over every record without texts.
+    FetchQuick(Database.RecordCount);
+    return true;
+}
+
+NORRITH_API int32_t NORRITH_CALL GetIPCount() { return DatabaseLoaded ? Database.RecordCount : 0; }
+
+NORRITH_API TIPInfoRec* NORRITH_CALL GetIPInfoRec(int32_t index, uint8_t quick) { return Fetch(index, quick != 0); }
+
+NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t address) {
+    if (!DatabaseLoaded) return nullptr;
+    const uint32_t numeric = (address & 0xFFu) << 24 | (address & 0xFF00u) << 8 | (address >> 8 & 0xFF00u) |
+                             address >> 24;
+    const int32_t found = Database.Ordered ? BisectLookup(numeric) : ScanLookup(numeric);
+    return found == -1 ? nullptr : Fetch(found, false);
+}
+
+NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* text, uint8_t mode) {
+    // Searching both texts is a Region search that falls back to the Org.
+    const bool both = (mode & (smRegion | smOrg)) == (smRegion | smOrg);
+    if (both) mode = static_cast<uint8_t>(mode & ~smOrg);
+    if (!text || !*text || !DatabaseLoaded || start > Database.RecordCount) return nullptr;
+    start = std::max(start, 1);
+    if (!IsSearchMode(mode)) {
+        Fetch(Database.RecordCount, false);  // where a scan that matches nothing leaves the record
+        return nullptr;
+    }
+
+    const TTextMatcher matcher(text, (mode & smExact) != 0, (mode & smIgnoreCase) != 0);
+    TSearchMemo memo(Database.Image, matcher);
+    const bool testRegion = (mode & smRegion) != 0;
+    for (int32_t i = start; i <= Database.RecordCount; ++i) {
+        uint32_t startIp = 0, endIp = 0, recordOffset = 0;
+        ReadEntry(Database, i, startIp, endIp, recordOffset);
+        uint32_t position = recordOffset + 4;
+        const char* region = ReadLocationField(Database.Image, position);
+        bool match = testRegion && memo.Matches(region);
+        if (!match && (both || !testRegion)) match = memo.Matches(ReadLocationField(Database.Image, position));
+        if (match) return Fetch(i, false);
+    }
+    Fetch(Database.RecordCount, false);
+    return nullptr;
+}
+
+}  // extern "C"

@@ -1,1 +1,185 @@
+// Loading: the header and index checks, the errors, and what a failed load leaves.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "LibraryFixture.h"
+
+using namespace testdb;
+using namespace std::string_literals;
+
+namespace {
+
+// A file of `size` zero bytes with the given header. Zeroed entries point at
+// offset 0, whose 4 bytes always lie in the file, so only the header and the
+// entry positions decide.
+std::string ZeroFile(uint32_t first, uint32_t last, size_t size) {
+    std::string bytes(size, '\0');
+    bytes.replace(0, std::min<size_t>(8, size), Header(first, last).substr(0, std::min<size_t>(8, size)));
+    return bytes;
+}
+
+struct HeaderCase {
+    const char* name;
+    std::string bytes;
+    bool loads;
+    int32_t count;
+};
+
+}  // namespace
+
+TEST(Load, WorkedFile) {
+    ASSERT_TRUE(Load(WorkedFile()));
+    EXPECT_EQ(GetIPCount(), 2);
+    TIPInfoRec* r = GetIPInfoRec(2, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Index, 2);
+    EXPECT_EQ(r->StartIP, Ip(1, 0, 0, 0));
+    EXPECT_EQ(r->EndIP, Ip(255, 255, 255, 255));
+    EXPECT_STREQ(r->Region, "X");
+    EXPECT_STREQ(r->Org, "");
+    r = GetIPInfoRec(1, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->StartIP, 0u);
+    EXPECT_EQ(r->EndIP, Ip(0, 255, 255, 255));
+    EXPECT_STREQ(r->Region, "X");
+    EXPECT_STREQ(r->Org, "Y");
+    EXPECT_EQ(GetIPInfoRec(0, 0), nullptr);
+    EXPECT_EQ(GetIPInfoRec(3, 0), nullptr);
+}
+
+TEST(Load, HeaderAndIndexRules) {
+    const HeaderCase cases[] = {
+        {"empty file", "", false, 0},
+        {"7 bytes", ZeroFile(9, 12, 7), false, 0},
+        {"header only", ZeroFile(9, 12, 8), false, 0},
+        {"index at 8", ZeroFile(8, 15, 22), false, 0},
+        {"index at 9", ZeroFile(9, 12, 16), true, 1},
+        {"last equals first", ZeroFile(9, 9, 16), false, 0},
+        {"last before first", ZeroFile(16, 9, 30), false, 0},
+        {"one entry cut short", ZeroFile(9, 12, 15), false, 0},
+        {"difference 20 gives 3 records", ZeroFile(9, 29, 30), true, 3},
+        {"last at the end of the file", ZeroFile(9, 16, 16), false, 0},
+        {"last past the end", ZeroFile(9, 17, 16), false, 0},
+        {"first with its top bit set", ZeroFile(0x80000009u, 0x80000010u, 32), false, 0},
+        {"last with its top bit set", ZeroFile(9, 0x80000000u, 32), false, 0},
+        {"EndIP cut by the end", Header(9, 10) + "\0"s + Entry(0, 17) + U24(0), false, 0},
+        {"EndIP ends at the end", Header(9, 10) + "\0"s + Entry(0, 16) + U32(7), true, 1},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Load(WorkedFile()));
+        EXPECT_EQ(Load(c.bytes), c.loads);
+        // A refused file leaves the worked file in place.
+        EXPECT_EQ(GetIPCount(), c.loads ? c.count : 2);
+        if (!c.loads) {
+            ASSERT_NE(GetIPInfoRec(2, 0), nullptr);
+            EXPECT_STREQ(GetIPInfoRec(2, 0)->Region, "X");
+        }
+    }
+}
+
+TEST(Load, RefusedFileKeepsTheDatabaseButDropsTheHandedOutTexts) {
+    ASSERT_TRUE(Load(WorkedFile()));
+    TIPInfoRec* r = GetIPInfoRec(1, 0);
+    ASSERT_STREQ(r->Org, "Y");
+    EXPECT_FALSE(Load(ZeroFile(8, 15, 22)));
+    // Record 1 was cached: the cache is gone, so a quick fetch has no texts.
+    r = GetIPInfoRec(1, 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->EndIP, Ip(0, 255, 255, 255));
+    EXPECT_STREQ(r->Region, "");
+    EXPECT_STREQ(r->Org, "");
+    EXPECT_STREQ(GetIPInfoRec(1, 0)->Org, "Y");
+}
+
+TEST(Load, MissingFileRaisesCannotOpenAndKeepsTheDatabase) {
+    ASSERT_TRUE(Load(WorkedFile()));
+    const std::string path = "/nonexistent/folder/数据库.dat";
+    try {
+        LoadQQWry(path.c_str());
+        FAIL() << "no error raised";
+    } catch (const ENorrithLoadError& e) {
+        EXPECT_EQ(e.kind(), ENorrithLoadError::Kind::CannotOpen);
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
+    }
+    EXPECT_EQ(GetIPCount(), 2);
+    EXPECT_STREQ(GetIPInfoRec(1, 0)->Org, "Y");
+}
+
+TEST(Load, FoldersAndPipesAreNotOpened) {
+    TempFile file(WorkedFile());
+    const std::string folder = file.Path().substr(0, file.Path().rfind('/'));
+    EXPECT_THROW(LoadQQWry(folder.c_str()), ENorrithLoadError);
+    const std::string fifo = folder + "/pipe.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    EXPECT_THROW(LoadQQWry(fifo.c_str()), ENorrithLoadError);  // must not wait for a writer
+    EXPECT_THROW(LoadQQWry(nullptr), ENorrithLoadError);
+}
+
+TEST(Load, FileTooLargeIsRefusedWhole) {
+    ASSERT_TRUE(Load(WorkedFile()));
+    TempFile file("");
+    // Sparse: takes no disk space.
+    ASSERT_EQ(truncate(file.Path().c_str(), 0x80000000LL), 0) << std::strerror(errno);
+    try {
+        LoadQQWry(file.Path().c_str());
+        FAIL() << "no error raised";
+    } catch (const ENorrithLoadError& e) {
+        EXPECT_EQ(e.kind(), ENorrithLoadError::Kind::TooLarge);
+        EXPECT_EQ(std::string(e.what()), "File too large: " + file.Path());
+    }
+    EXPECT_EQ(GetIPCount(), 2);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+// In a child process: a good load, then a file too big for the memory left.
+[[noreturn]] void LoadWithTooLittleMemory(const std::string& path) {
+    if (!Load(WorkedFile())) _exit(3);
+    const rlimit limit{512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+        LoadQQWry(path.c_str());
+    } catch (const ENorrithLoadError& e) {
+        const bool kept = GetIPCount() == 2 && GetIPInfoRec(2, 0) != nullptr;
+        const bool message = std::string(e.what()) == "Out of memory while expanding memory stream";
+        _exit(e.kind() == ENorrithLoadError::Kind::OutOfMemory && kept && message ? 0 : 4);
+    }
+    _exit(5);
+}
+}  // namespace
+
+TEST(LoadDeathTest, OutOfMemoryKeepsTheDatabase) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFile file("");
+    ASSERT_EQ(truncate(file.Path().c_str(), 0x7FFFFFF0LL), 0);
+    EXPECT_EXIT(LoadWithTooLittleMemory(file.Path()), testing::ExitedWithCode(0), "");
+}
+#endif
+
+TEST(Load, LoadingAgainReadsRecordsAfresh) {
+    TempFile first(WorkedFile());
+    ASSERT_TRUE(LoadQQWry(first.Path().c_str()));
+    const char* before = GetIPInfoRec(1, 0)->Region;
+    ASSERT_TRUE(LoadQQWry(first.Path().c_str()));
+    TIPInfoRec* r = GetIPInfoRec(1, 0);
+    EXPECT_STREQ(r->Region, "X");
+    EXPECT_NE(r->Region, before);  // a new image, read again
+    // A different database replaces the first one whole.
+    ASSERT_TRUE(Load(std::vector<qqwry::WriterRecord>{{Ip(9, 0, 0, 0), Ip(9, 0, 0, 9), "A", "B"}}));
+    EXPECT_EQ(GetIPCount(), 1);
+    EXPECT_STREQ(GetIPInfoRec(1, 0)->Region, "A");
+}
+
+TEST(Load, ErrorIsCaughtAcrossTheLibraryBoundary) {
+    // The exception type is caught here although the library exports nothing
+    // for it: it is defined wholly in the header.
+    try {
+        LoadQQWry("/nonexistent");
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(dynamic_cast<const ENorrithLoadError*>(&e), nullptr);
+    }
+}

@@ -1,0 +1,18 @@
+# Fails unless the library's dynamic symbol table defines exactly the five functions.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" lines "${symbols}")
+set(names "")
+foreach(line ${lines})
+  string(STRIP "${line}" name)
+  string(REGEX REPLACE "@.*" "" name "${name}")
+  list(APPEND names ${name})
+endforeach()
+list(REMOVE_ITEM names NORRITH)  # the version node
+list(SORT names)
+set(expected GetIPCount GetIPInfoRec LoadQQWry SearchIP SearchRecord)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")
+endif()
