@@ -1,0 +1,144 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <array>
+
+namespace cli {
+namespace {
+
+struct CommandShape {
+    const char* Name;
+    std::size_t MinArgs;
+    std::size_t MaxArgs;  // SIZE_MAX for any number
+    const char* Usage;
+};
+
+constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+
+constexpr std::array<CommandShape, 5> kCommands{{
+    {"info", 1, 1, "norrith info FILE"},
+    {"lookup", 1, kAny, "norrith lookup FILE [ADDRESS...]"},
+    {"search", 2, 2, "norrith search FILE TEXT [--org | --both] [--exact] [--ignore-case]"},
+    {"dump", 1, 1, "norrith dump FILE"},
+    {"make", 2, 2, "norrith make INPUT OUTPUT"},
+}};
+
+const CommandShape* FindCommand(const std::string& name) {
+    for (const auto& c : kCommands)
+        if (name == c.Name) return &c;
+    return nullptr;
+}
+
+Encoding ParseEncoding(const std::string& value) {
+    std::string lower = value;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    if (lower == "utf8" || lower == "utf-8") return Encoding::Utf8;
+    if (lower == "gbk" || lower == "cp936") return Encoding::Gbk;
+    throw UsageError("unknown encoding '" + value + "' (use utf8 or gbk)");
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    std::vector<std::string> positional;
+    std::vector<std::string> searchOptions;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            positional.push_back(a);  // "-" alone is a file: standard input
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--help" || a == "-h") {
+            line.Help = true;
+        } else if (a == "--encoding") {
+            if (i + 1 >= args.size()) throw UsageError("--encoding needs a value: utf8 or gbk");
+            line.TextEncoding = ParseEncoding(args[++i]);
+        } else if (a.rfind("--encoding=", 0) == 0) {
+            line.TextEncoding = ParseEncoding(a.substr(11));
+        } else if (a == "--org" || a == "--both" || a == "--exact" || a == "--ignore-case") {
+            (a == "--org" ? line.Org : a == "--both" ? line.Both : a == "--exact" ? line.Exact : line.IgnoreCase) = true;
+            searchOptions.push_back(a);
+        } else {
+            throw UsageError("unknown option '" + a + "'");
+        }
+    }
+
+    if (positional.empty()) {
+        if (line.Help) return line;
+        throw UsageError("no command given");
+    }
+    line.Command = positional.front();
+    line.Args.assign(positional.begin() + 1, positional.end());
+    const CommandShape* shape = FindCommand(line.Command);
+    if (shape == nullptr) throw UsageError("unknown command '" + line.Command + "'");
+    if (line.Help) return line;
+
+    if (line.Command != "search" && !searchOptions.empty())
+        throw UsageError("option " + searchOptions.front() + " belongs to the search command");
+    if (line.Org && line.Both) throw UsageError("--org and --both exclude each other");
+    if (line.Args.size() < shape->MinArgs || line.Args.size() > shape->MaxArgs)
+        throw UsageError(std::string("usage: ") + shape->Usage);
+    return line;
+}
+
+std::string HelpText(const std::string& command) {
+    if (command == "info")
+        return "usage: norrith info FILE\n"
+               "Shows what FILE holds: the number of records, the file size, whether the\n"
+               "ranges are ascending and disjoint, how much of the IPv4 address space they\n"
+               "cover, and how many distinct location texts there are.\n";
+    if (command == "lookup")
+        return "usage: norrith lookup FILE [ADDRESS...]\n"
+               "Finds the record whose range holds each ADDRESS and prints one line each:\n"
+               "  ADDRESS<TAB>range<TAB>Region<TAB>Org\n"
+               "With no ADDRESS, reads one address a line from standard input. An address\n"
+               "that is not valid, or that no record holds, gets the line\n"
+               "  ADDRESS<TAB>not a valid address   or   ADDRESS<TAB>not found\n"
+               "and the run goes on; the exit status is then 1.\n"
+               "Addresses are read as Brevand reads them: four numbers 0..255 joined by dots,\n"
+               "decimal or hexadecimal ($ff, 0xff).\n";
+    if (command == "search")
+        return "usage: norrith search FILE TEXT [--org | --both] [--exact] [--ignore-case]\n"
+               "Prints every record whose Region text contains TEXT, in record order:\n"
+               "  number<TAB>range<TAB>Region<TAB>Org\n"
+               "  --org          test the Org text instead of the Region text\n"
+               "  --both         test both texts\n"
+               "  --exact        the whole text must equal TEXT\n"
+               "  --ignore-case  ASCII letters match in either case\n"
+               "TEXT is trimmed of blanks and control characters at both ends, and compared\n"
+               "byte for byte in GBK, as Brevand's search does. Exit status 1 when nothing\n"
+               "matches.\n";
+    if (command == "dump")
+        return "usage: norrith dump FILE\n"
+               "Prints every record, one line each, in record order:\n"
+               "  start<TAB>end<TAB>Region<TAB>Org\n"
+               "The output is what 'norrith make' reads.\n";
+    if (command == "make")
+        return "usage: norrith make INPUT OUTPUT\n"
+               "Builds the database OUTPUT from INPUT ('-' for standard input), lines of\n"
+               "  start<TAB>end<TAB>Region<TAB>Org\n"
+               "as 'norrith dump' writes them: addresses dotted without leading zeros,\n"
+               "ranges ascending and not overlapping. A line that breaks a rule is named\n"
+               "and nothing is written; OUTPUT is replaced only once the new file is\n"
+               "complete.\n";
+    return "usage: norrith [--encoding utf8|gbk] COMMAND ARGUMENTS...\n"
+           "Reads and makes QQWry IP location databases (.dat).\n"
+           "\n"
+           "commands:\n"
+           "  info FILE                 what the database holds\n"
+           "  lookup FILE [ADDRESS...]  the record of each address\n"
+           "  search FILE TEXT          the records whose texts match TEXT\n"
+           "  dump FILE                 every record as text\n"
+           "  make INPUT OUTPUT         a database from dump's text\n"
+           "\n"
+           "  --encoding gbk  read and write texts as GBK bytes instead of UTF-8\n"
+           "  --help          this text; 'norrith COMMAND --help' explains a command\n"
+           "\n"
+           "exit status: 0 done, 1 something asked for was not found, 2 bad usage or a\n"
+           "bad file.\n";
+}
+
+}  // namespace cli

@@ -1,0 +1,37 @@
+// The tool's command line: a command, its file arguments and its options.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Encoding.h"
+
+namespace cli {
+
+// A command line the tool cannot run; the message says what is wrong.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CommandLine {
+    std::string Command;             // empty with Help for the general help
+    std::vector<std::string> Args;   // the positional arguments after the command
+    Encoding TextEncoding = Encoding::Utf8;
+    bool Help = false;
+    // search only
+    bool Org = false;
+    bool Both = false;
+    bool Exact = false;
+    bool IgnoreCase = false;
+};
+
+// Options may stand anywhere after the program name; "--" ends them, so a
+// search text or file name that begins with "-" can follow it.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The help texts: the general one for an empty command.
+std::string HelpText(const std::string& command);
+
+}  // namespace cli

@@ -1,0 +1,47 @@
+#include "Database.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "AddressText.h"
+
+namespace cli {
+
+Database::Database(const std::string& path) : FPath(path) {
+    bool loaded = false;
+    try {
+        loaded = LoadQQWry(path.c_str());
+    } catch (const ENorrithLoadError& e) {
+        throw DatabaseError(path + ": " + e.what());
+    }
+    if (!loaded) throw DatabaseError(path + ": not a valid QQWry database");
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    FFileSize = ec ? 0 : static_cast<uint64_t>(size);
+    FCount = GetIPCount();
+
+    FStarts.reserve(static_cast<std::size_t>(FCount));
+    FEnds.reserve(static_cast<std::size_t>(FCount));
+    FAscending = true;
+    for (int32_t i = 1; i <= FCount; ++i) {
+        const TIPInfoRec* r = GetIPInfoRec(i, 1);
+        if (r == nullptr) throw DatabaseError(path + ": record " + std::to_string(i) + " cannot be read");
+        if (r->EndIP < r->StartIP || (i > 1 && r->StartIP <= FEnds.back())) FAscending = false;
+        FStarts.push_back(r->StartIP);
+        FEnds.push_back(r->EndIP);
+    }
+}
+
+const TIPInfoRec* Database::Find(uint32_t address) const {
+    if (!FAscending) return SearchIP(ToSearchValue(address));
+    // With ascending disjoint ranges the library's scan, which starts at the
+    // first record of the address's first octet, finds the one range holding
+    // the address, unless that range began under a lower first octet.
+    const auto next = std::upper_bound(FStarts.begin(), FStarts.end(), address);
+    if (next == FStarts.begin()) return nullptr;
+    const std::size_t i = static_cast<std::size_t>(next - FStarts.begin()) - 1;
+    if (address > FEnds[i] || (FStarts[i] >> 24) != (address >> 24)) return nullptr;
+    return GetIPInfoRec(static_cast<int32_t>(i + 1), 0);
+}
+
+}  // namespace cli

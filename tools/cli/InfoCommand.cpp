@@ -1,0 +1,62 @@
+// norrith info: a summary of what a database holds.
+#include <algorithm>
+#include <cinttypes>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "Commands.h"
+#include "Database.h"
+
+namespace cli {
+namespace {
+
+// Addresses held by at least one range; ranges whose end lies before their
+// start hold none.
+uint64_t CoveredAddresses(const Database& db) {
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    ranges.reserve(db.Starts().size());
+    for (std::size_t i = 0; i < db.Starts().size(); ++i)
+        if (db.Starts()[i] <= db.Ends()[i]) ranges.emplace_back(db.Starts()[i], db.Ends()[i]);
+    if (!db.AscendingAndDisjoint()) std::sort(ranges.begin(), ranges.end());
+
+    uint64_t covered = 0;
+    uint64_t next = 0;  // first address not yet counted
+    for (const auto& [start, end] : ranges) {
+        const uint64_t from = std::max<uint64_t>(start, next);
+        if (from <= end) covered += end - from + 1;
+        next = std::max<uint64_t>(next, uint64_t{end} + 1);
+    }
+    return covered;
+}
+
+}  // namespace
+
+int RunInfo(const CommandLine& line, const Streams& io) {
+    const Database db(line.Args[0]);
+    // Texts stay in place in the loaded image, so views of them stay valid.
+    std::unordered_set<std::string_view> regions, orgs, texts;
+    for (int32_t i = 1; i <= db.Count(); ++i) {
+        const TIPInfoRec* r = db.Record(i);
+        if (r == nullptr) throw CommandError(db.Path() + ": record " + std::to_string(i) + " cannot be read");
+        for (auto [text, set] : {std::pair{r->Region, &regions}, std::pair{r->Org, &orgs}}) {
+            if (*text == '\0') continue;
+            set->insert(text);
+            texts.insert(text);
+        }
+    }
+    const uint64_t covered = CoveredAddresses(db);
+    const double percent = 100.0 * static_cast<double>(covered) / 4294967296.0;
+
+    std::fprintf(io.Out, "file: %s\n", db.Path().c_str());
+    std::fprintf(io.Out, "file size: %" PRIu64 " bytes\n", db.FileSize());
+    std::fprintf(io.Out, "records: %" PRId32 "\n", db.Count());
+    std::fprintf(io.Out, "ranges ascending and disjoint: %s\n", db.AscendingAndDisjoint() ? "yes" : "no");
+    std::fprintf(io.Out, "addresses covered: %" PRIu64 " of 4294967296 (%.2f%%)\n", covered, percent);
+    std::fprintf(io.Out, "distinct texts: %zu (Region %zu, Org %zu)\n", texts.size(), regions.size(),
+                 orgs.size());
+    if (std::fflush(io.Out) != 0) throw CommandError("cannot write the output");
+    return 0;
+}
+
+}  // namespace cli
