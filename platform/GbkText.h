@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Conversions between the GBK (code page 936) byte strings of the database
+// and library, and Qt's UTF-16 text.
+
+// Decodes a NUL-terminated GBK string. A null pointer gives the empty text.
+// Bytes that are not valid GBK become U+FFFD replacement characters; the
+// conversion never fails.
+QString FromGbk(const char* text);
+
+// Encodes text as GBK. When some character has no GBK form, *ok is set to
+// false and the result must not be used for matching: the encoder would put a
+// substitute there, and a search for that substitute finds the wrong records.
+// *ok is true otherwise. ok may be null.
+QByteArray ToGbk(const QString& text, bool* ok);
+
+// A file path as the 8-bit bytes the C library and the operating system take
+// (the locale's file name encoding, QFile::encodeName).
+QByteArray ToLocal8BitPath(const QString& path);

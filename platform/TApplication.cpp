@@ -1,0 +1,37 @@
+#include "TApplication.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+namespace {
+
+// Set while a report's box is open: a handler run from inside that box's
+// event loop may fail again, and stacking boxes then never ends.
+bool reportOpen = false;
+
+void ShowReport(const QString& message)
+{
+    if (reportOpen)
+        return;
+    reportOpen = true;
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(QString::fromLatin1(ErrorReportObjectName));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    reportOpen = false;
+}
+
+} // namespace
+
+void ShowException(const std::exception& error)
+{
+    ShowReport(QString::fromLocal8Bit(error.what()));
+}
+
+void ShowUnknownException()
+{
+    ShowReport(QStringLiteral("Unknown error"));
+}
