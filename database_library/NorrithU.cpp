@@ -76,38 +76,23 @@ const uint8_t* ImageAt(const TDatabaseImage& image, uint64_t offset, uint32_t wi
     return image.Bytes.get() + offset;
 }
 
-uint32_t LittleEndian(const uint8_t* p, int width) {
-    uint32_t v = 0;
-    for (int i = width - 1; i >= 0; --i) v = v << 8 | p[i];
-    return v;
-}
-
-// A 3- or 4-byte number at `offset`; false when it does not lie in the file.
-bool ReadNumber(const TDatabaseImage& image, uint64_t offset, int width, uint32_t& value) {
-    const uint8_t* p = ImageAt(image, offset, static_cast<uint32_t>(width));
-    if (!p) return false;
-    value = LittleEndian(p, width);
-    return true;
-}
+// Little-endian numbers at a place ImageAt() has vouched for.
+uint32_t Load32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t Load24(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16; }
 
 uint64_t EntryOffset(const TDatabase& db, int32_t index) {
     return db.FirstIndexOffset + static_cast<uint64_t>(index - 1) * kEntrySize;
 }
 
-// The addresses and record offset of record `index`. Always true for a record
-// of a loaded database, whose entries and EndIPs the loader checked.
-bool ReadEntry(const TDatabase& db, int32_t index, uint32_t& startIp, uint32_t& endIp,
-               uint32_t& recordOffset) {
-    const uint64_t entry = EntryOffset(db, index);
-    return ReadNumber(db.Image, entry, 4, startIp) && ReadNumber(db.Image, entry + 4, 3, recordOffset) &&
-           ReadNumber(db.Image, recordOffset, 4, endIp);
-}
+// The index entry of record `index`: StartIP, then the 3-byte record offset.
+// Never null for a record of a loaded database, whose index the loader checked.
+const uint8_t* EntryAt(const TDatabase& db, int32_t index) { return ImageAt(db.Image, EntryOffset(db, index), kEntrySize); }
 
-uint32_t StartIpOf(const TDatabase& db, int32_t index) {
-    uint32_t v = 0;
-    ReadNumber(db.Image, EntryOffset(db, index), 4, v);
-    return v;
-}
+uint32_t StartIpOf(const TDatabase& db, int32_t index) { return Load32(EntryAt(db, index)); }
+uint32_t RecordOffsetOf(const TDatabase& db, int32_t index) { return Load24(EntryAt(db, index) + 4); }
+
+// EndIP of the record at `recordOffset`; the loader checked every record's.
+uint32_t EndIpAt(const TDatabase& db, uint32_t recordOffset) { return Load32(ImageAt(db.Image, recordOffset, 4)); }
 
 // Reads one location field at `position` and moves `position` past it.
 //
@@ -117,7 +102,8 @@ uint32_t StartIpOf(const TDatabase& db, int32_t index) {
 // or past the end, its redirect offset is cut off, or it would need a 17th
 // redirect) is the empty text and leaves the position where that field
 // began. The outermost return redirect decides where the next field begins.
-const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position) {
+// Without `advance`, only the text is wanted: the end of an inline text is not sought.
+const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true) {
     uint64_t at = position;
     bool returns = false;
     uint64_t returnTo = 0;
@@ -126,8 +112,9 @@ const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position) {
         const uint8_t* kind = ImageAt(image, at, 1);
         if (!kind || *kind == 0x00 || *kind == 0xFF) break;
         if (*kind == 0x01 || *kind == 0x02) {
-            uint32_t target = 0;
-            if (redirects == kMaxRedirects || !ReadNumber(image, at + 1, 3, target)) break;
+            const uint8_t* offset = ImageAt(image, at + 1, 3);
+            if (redirects == kMaxRedirects || !offset) break;
+            const uint32_t target = Load24(offset);
             if (*kind == 0x02 && !returns) {
                 returns = true;
                 returnTo = at + 4;
@@ -137,6 +124,7 @@ const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position) {
         }
         // Inline text. The image's trailing 0x00 ends a text cut off by the end of the file.
         text = reinterpret_cast<const char*>(kind);
+        if (!advance || returns) break;  // the end of the text decides nothing
         const auto* end = static_cast<const uint8_t*>(
             std::memchr(kind, 0, static_cast<size_t>(image.Size - static_cast<int64_t>(at))));
         at = end ? static_cast<uint64_t>(end - image.Bytes.get()) + 1 : static_cast<uint64_t>(image.Size);
@@ -247,28 +235,37 @@ void BuildLookupBounds(TDatabase& db) {
 // ranges are ordered. False for a file that breaks a rule.
 bool ValidateDatabase(TDatabase& db) {
     const TDatabaseImage& image = db.Image;
-    uint32_t first = 0, last = 0;
-    if (!ReadNumber(image, 0, 4, first) || !ReadNumber(image, 4, 4, last)) return false;
+    const uint8_t* header = ImageAt(image, 0, kHeaderSize);
+    if (!header) return false;
     // The header values count as signed: a top bit set fails these tests.
-    const auto firstIndex = static_cast<int32_t>(first);
-    const auto lastIndex = static_cast<int32_t>(last);
+    const auto firstIndex = static_cast<int32_t>(Load32(header));
+    const auto lastIndex = static_cast<int32_t>(Load32(header + 4));
     if (firstIndex <= static_cast<int32_t>(kHeaderSize) || lastIndex <= firstIndex || lastIndex > image.Size)
         return false;
-    db.FirstIndexOffset = first;
+    db.FirstIndexOffset = static_cast<uint32_t>(firstIndex);
     db.RecordCount = (lastIndex - firstIndex) / static_cast<int32_t>(kEntrySize) + 1;
     std::fill(std::begin(db.FirstOctetIndex), std::end(db.FirstOctetIndex), -1);
 
+    // Entries follow each other, so they all lie in the file when the last does.
+    const uint8_t* entry = ImageAt(image, db.FirstIndexOffset, static_cast<uint32_t>(db.RecordCount) * kEntrySize);
+    if (!entry) return false;
+    // One pass: rule 5 for every EndIP, the first-octet runs, and whether
+    // every range is well formed and lies above the one before it.
     bool ordered = true;
-    int previousOctet = -1;
+    uint32_t previousOctet = 256;
     uint32_t previousEnd = 0;
-    for (int32_t i = 1; i <= db.RecordCount; ++i) {
-        uint32_t startIp = 0, endIp = 0, recordOffset = 0;
-        if (!ReadEntry(db, i, startIp, endIp, recordOffset)) return false;
-        const int octet = static_cast<int>(startIp >> 24);
+    bool first = true;
+    for (int32_t i = 1; i <= db.RecordCount; ++i, entry += kEntrySize) {
+        const uint32_t startIp = Load32(entry);
+        const uint8_t* record = ImageAt(image, Load24(entry + 4), 4);
+        if (!record) return false;
+        const uint32_t endIp = Load32(record);
+        const uint32_t octet = startIp >> 24;
         if (octet != previousOctet) db.FirstOctetIndex[octet] = i;
         previousOctet = octet;
-        ordered = ordered && startIp <= endIp && (i == 1 || previousEnd < startIp);
+        ordered &= (startIp <= endIp) & (first | (previousEnd < startIp));
         previousEnd = endIp;
+        first = false;
     }
     db.Ordered = ordered;
     if (ordered) BuildLookupBounds(db);
@@ -280,8 +277,8 @@ bool ValidateDatabase(TDatabase& db) {
 
 // Fills the SharedRecord with record `index` without texts.
 void FetchQuick(int32_t index) {
-    uint32_t recordOffset = 0;
-    ReadEntry(Database, index, SharedRecord.StartIP, SharedRecord.EndIP, recordOffset);
+    SharedRecord.StartIP = StartIpOf(Database, index);
+    SharedRecord.EndIP = EndIpAt(Database, RecordOffsetOf(Database, index));
     SharedRecord.Index = index;
     RecordCache = -1;
 }
@@ -289,8 +286,9 @@ void FetchQuick(int32_t index) {
 TIPInfoRec* Fetch(int32_t index, bool quick) {
     if (!DatabaseLoaded || index < 1 || index > Database.RecordCount) return nullptr;
     if (index == RecordCache) return &SharedRecord;
-    uint32_t recordOffset = 0;
-    ReadEntry(Database, index, SharedRecord.StartIP, SharedRecord.EndIP, recordOffset);
+    const uint32_t recordOffset = RecordOffsetOf(Database, index);
+    SharedRecord.StartIP = StartIpOf(Database, index);
+    SharedRecord.EndIP = EndIpAt(Database, recordOffset);
     SharedRecord.Index = index;
     if (quick) {
         RecordCache = -1;
@@ -483,10 +481,8 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* tex
     TSearchMemo memo(Database.Image, matcher);
     const bool testRegion = (mode & smRegion) != 0;
     for (int32_t i = start; i <= Database.RecordCount; ++i) {
-        uint32_t startIp = 0, endIp = 0, recordOffset = 0;
-        ReadEntry(Database, i, startIp, endIp, recordOffset);
-        uint32_t position = recordOffset + 4;
-        const char* region = ReadLocationField(Database.Image, position);
+        uint32_t position = RecordOffsetOf(Database, i) + 4;
+        const char* region = ReadLocationField(Database.Image, position, !testRegion || both);
         bool match = testRegion && memo.Matches(region);
         if (!match && (both || !testRegion)) match = memo.Matches(ReadLocationField(Database.Image, position));
         if (match) return Fetch(i, false);

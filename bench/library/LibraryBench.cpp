@@ -1,0 +1,143 @@
+// Load, fetch, lookup and search on a half-million-record database, each
+// beside a plain reference: read(), a scan from the first-octet entry, memmem.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <algorithm>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+#include "BenchDatabase.h"
+#include "norrith.h"
+
+namespace {
+
+void EnsureLoaded() {
+    static const bool loaded = LoadQQWry(bench::BenchDatabasePath().c_str());
+    if (!loaded) throw std::runtime_error("benchmark database did not load");
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    const std::string& path = bench::BenchDatabasePath();
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        const off_t size = lseek(fd, 0, SEEK_END);
+        lseek(fd, 0, SEEK_SET);
+        std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+        for (off_t done = 0; done < size;) done += read(fd, buffer.get() + done, static_cast<size_t>(size - done));
+        close(fd);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench::BenchDatabaseBytes().size()));
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+void BM_LoadQQWry(benchmark::State& state) {
+    const std::string& path = bench::BenchDatabasePath();
+    for (auto _ : state) benchmark::DoNotOptimize(LoadQQWry(path.c_str()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench::BenchDatabaseBytes().size()));
+}
+BENCHMARK(BM_LoadQQWry)->Unit(benchmark::kMillisecond);
+
+// Every record with its texts, in order; time per record.
+void BM_FetchEveryRecordWithTexts(benchmark::State& state) {
+    EnsureLoaded();
+    const int32_t count = GetIPCount();
+    for (auto _ : state)
+        for (int32_t i = 1; i <= count; ++i) benchmark::DoNotOptimize(GetIPInfoRec(i, 0)->Org);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FetchEveryRecordWithTexts)->Unit(benchmark::kMillisecond);
+
+std::vector<uint32_t> RandomAddresses() {
+    std::mt19937 random(1);
+    std::vector<uint32_t> addresses(1 << 16);
+    for (uint32_t& a : addresses) a = static_cast<uint32_t>(random());
+    return addresses;
+}
+
+void BM_SearchIP(benchmark::State& state) {
+    EnsureLoaded();
+    const auto addresses = RandomAddresses();
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(SearchIP(addresses[i++ & 0xFFFF]));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SearchIP);
+
+// The plain lookup: scan from the first record of the address's first octet
+// with quick fetches until a range holds it.
+class TOctetScan {
+public:
+    TOctetScan() {
+        int previous = -1;
+        std::fill(std::begin(FFirst), std::end(FFirst), -1);
+        for (int32_t i = 1; i <= GetIPCount(); ++i) {
+            const int octet = static_cast<int>(GetIPInfoRec(i, 1)->StartIP >> 24);
+            if (octet != previous) FFirst[octet] = i;
+            previous = octet;
+        }
+    }
+    TIPInfoRec* Find(uint32_t address) const {
+        const uint32_t numeric = __builtin_bswap32(address);
+        const int32_t first = FFirst[numeric >> 24];
+        if (first == -1) return nullptr;
+        for (int32_t j = first; j <= GetIPCount(); ++j) {
+            TIPInfoRec* r = GetIPInfoRec(j, 1);
+            if (r->StartIP <= numeric && numeric <= r->EndIP) return GetIPInfoRec(j, 0);
+        }
+        return nullptr;
+    }
+
+private:
+    int32_t FFirst[256];
+};
+
+void BM_SearchIPReferenceOctetScan(benchmark::State& state) {
+    EnsureLoaded();
+    const TOctetScan scan;
+    const auto addresses = RandomAddresses();
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(scan.Find(addresses[i++ & 0xFFFF]));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SearchIPReferenceOctetScan)->Unit(benchmark::kMicrosecond);
+
+// A text no record holds, so every search scans all records.
+const char kAbsent[] = "\xC4\xCF\xBC\xAB\xD6\xDE";  // 南极洲
+
+void BM_SearchRecordFullScan(benchmark::State& state) {
+    EnsureLoaded();
+    const auto mode = static_cast<uint8_t>(state.range(0));
+    for (auto _ : state)
+        if (SearchRecord(1, kAbsent, mode)) state.SkipWithError("unexpected match");
+    state.SetItemsProcessed(state.iterations() * GetIPCount());
+}
+BENCHMARK(BM_SearchRecordFullScan)
+    ->ArgName("mode")
+    ->Arg(smRegion)->Arg(smOrg)->Arg(smRegion | smOrg)
+    ->Arg(smRegion | smExact)->Arg(smOrg | smExact)->Arg(smRegion | smOrg | smExact)
+    ->Arg(smRegion | smIgnoreCase)->Arg(smOrg | smIgnoreCase)->Arg(smRegion | smOrg | smIgnoreCase)
+    ->Arg(smRegion | smExact | smIgnoreCase)->Arg(smOrg | smExact | smIgnoreCase)
+    ->Arg(smRegion | smOrg | smExact | smIgnoreCase)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SearchReferenceMemmem(benchmark::State& state) {
+    const std::string& image = bench::BenchDatabaseBytes();
+    for (auto _ : state) {
+        const char* data = image.data();
+        benchmark::DoNotOptimize(data);
+        const void* found = memmem(data, image.size(), kAbsent, sizeof kAbsent - 1);
+        benchmark::DoNotOptimize(found);
+        if (found) state.SkipWithError("unexpected match");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
+}
+BENCHMARK(BM_SearchReferenceMemmem)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
