@@ -83,15 +83,25 @@ const std::string& BenchDatabaseBytes() {
     return bytes;
 }
 
-const std::string& BenchDatabasePath() {
-    static const std::string path = [] {
-        auto p = std::filesystem::temp_directory_path() / ("norrith-bench-" + std::to_string(getpid()) + ".dat");
-        std::ofstream(p, std::ios::binary)
+namespace {
+// The generated file, removed when the process ends.
+struct TBenchFile {
+    std::string Path;
+    TBenchFile() {
+        Path = (std::filesystem::temp_directory_path() / ("norrith-bench-" + std::to_string(getpid()) + ".dat")).string();
+        std::ofstream(Path, std::ios::binary)
             .write(BenchDatabaseBytes().data(), static_cast<std::streamsize>(BenchDatabaseBytes().size()));
-        std::atexit([] { std::filesystem::remove(BenchDatabasePath()); });
-        return p.string();
-    }();
-    return path;
+    }
+    ~TBenchFile() {
+        std::error_code ec;
+        std::filesystem::remove(Path, ec);
+    }
+};
+}  // namespace
+
+const std::string& BenchDatabasePath() {
+    static const TBenchFile file;
+    return file.Path;
 }
 
 }  // namespace bench
