@@ -23,8 +23,10 @@ QByteArray ToGbk(const QString& text, bool* ok)
         return QByteArray();
     }
     QByteArray bytes = encoder.encode(text);
+    // An unpaired surrogate has no character to encode; the encoder quietly
+    // writes a substitute for it, so it is checked here.
     if (ok != nullptr)
-        *ok = !encoder.hasError();
+        *ok = !encoder.hasError() && text.isValidUtf16();
     return bytes;
 }
 
