@@ -108,9 +108,8 @@ std::string HelpText(const std::string& command) {
                "  --both         test both texts\n"
                "  --exact        the whole text must equal TEXT\n"
                "  --ignore-case  ASCII letters match in either case\n"
-               "TEXT is trimmed of blanks and control characters at both ends, and compared\n"
-               "byte for byte in GBK, as Brevand's search does. Exit status 1 when nothing\n"
-               "matches.\n";
+               "TEXT is trimmed of blanks and control characters at both ends and matched\n"
+               "in GBK, as Brevand's search does. Exit status 1 when nothing matches.\n";
     if (command == "dump")
         return "usage: norrith dump FILE\n"
                "Prints every record, one line each, in record order:\n"

@@ -1,6 +1,5 @@
 #include "Database.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "AddressText.h"
@@ -32,16 +31,6 @@ Database::Database(const std::string& path) : FPath(path) {
     }
 }
 
-const TIPInfoRec* Database::Find(uint32_t address) const {
-    if (!FAscending) return SearchIP(ToSearchValue(address));
-    // With ascending disjoint ranges the library's scan, which starts at the
-    // first record of the address's first octet, finds the one range holding
-    // the address, unless that range began under a lower first octet.
-    const auto next = std::upper_bound(FStarts.begin(), FStarts.end(), address);
-    if (next == FStarts.begin()) return nullptr;
-    const std::size_t i = static_cast<std::size_t>(next - FStarts.begin()) - 1;
-    if (address > FEnds[i] || (FStarts[i] >> 24) != (address >> 24)) return nullptr;
-    return GetIPInfoRec(static_cast<int32_t>(i + 1), 0);
-}
+const TIPInfoRec* Database::Find(uint32_t address) const { return SearchIP(ToSearchValue(address)); }
 
 }  // namespace cli

@@ -33,7 +33,8 @@ public:
     const TIPInfoRec* Record(int32_t index) const { return GetIPInfoRec(index, 0); }
 
     // The record whose range holds `address` (first octet most significant),
-    // with its texts, exactly as SearchIP finds it, or null.
+    // with its texts, or null: the library's own lookup, so that the tool
+    // answers as the program does.
     const TIPInfoRec* Find(uint32_t address) const;
 
     // True when every range starts after the one before it ends.
@@ -48,8 +49,6 @@ private:
     int32_t FCount = 0;
     uint64_t FFileSize = 0;
     bool FAscending = false;
-    // With ascending disjoint ranges a lookup bisects these instead of
-    // scanning the records.
     std::vector<uint32_t> FStarts;
     std::vector<uint32_t> FEnds;
 };

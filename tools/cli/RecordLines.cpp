@@ -8,10 +8,22 @@
 namespace cli {
 namespace {
 
+// A field as a message shows it: cut short, control bytes written as \xNN
+// so that the message stays one readable line.
 std::string Quoted(std::string_view text) {
     constexpr std::size_t kShown = 40;
     std::string q = "'";
-    q += text.substr(0, kShown);
+    for (char c : text.substr(0, kShown)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7F) {
+            q.push_back(c);
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        q += "\\x";
+        q.push_back(kHex[b >> 4]);
+        q.push_back(kHex[b & 0xF]);
+    }
     if (text.size() > kShown) q += "...";
     return q + "'";
 }

@@ -1,0 +1,43 @@
+// How the command line is taken apart.
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+
+namespace {
+
+using cli::CommandLine;
+using cli::ParseCommandLine;
+
+TEST(CommandLineTest, OptionsMayStandAnywhere) {
+    const CommandLine line = ParseCommandLine({"--encoding=GBK", "search", "a.dat", "--ignore-case", "x", "--org"});
+    EXPECT_EQ(line.Command, "search");
+    EXPECT_EQ(line.Args, (std::vector<std::string>{"a.dat", "x"}));
+    EXPECT_EQ(line.TextEncoding, cli::Encoding::Gbk);
+    EXPECT_TRUE(line.Org);
+    EXPECT_TRUE(line.IgnoreCase);
+    EXPECT_FALSE(line.Both);
+    EXPECT_FALSE(line.Exact);
+}
+
+TEST(CommandLineTest, DoubleDashAndDashAreArguments) {
+    const CommandLine line = ParseCommandLine({"make", "-", "--", "--out.dat"});
+    EXPECT_EQ(line.Args, (std::vector<std::string>{"-", "--out.dat"}));
+    EXPECT_EQ(ParseCommandLine({"lookup", "a.dat", "--", "-1.2.3.4", "--help"}).Args.size(), 3u);
+}
+
+TEST(CommandLineTest, HelpNeedsNoArguments) {
+    EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
+    const CommandLine line = ParseCommandLine({"make", "-h"});
+    EXPECT_TRUE(line.Help);
+    EXPECT_EQ(line.Command, "make");
+    EXPECT_THROW(ParseCommandLine({"nosuch", "--help"}), cli::UsageError);
+}
+
+TEST(CommandLineTest, WrongShapesAreUsageErrors) {
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"info"}, {"lookup"}, {"search", "a", "b", "c"}, {"make", "a"}, {"dump", "a", "--org"},
+        {"search", "a", "b", "--both", "--org"}, {"--encoding"}, {"--encoding", "big5", "info", "a"}, {"-x"}};
+    for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), cli::UsageError) << args.size();
+}
+
+}  // namespace
