@@ -62,9 +62,8 @@ int32_t RecordCache = -1;
 uint32_t ReadPosition = 0;
 
 // Per-call memory of SearchRecord, kept to reuse its capacity: for every text
-// offset, whether it was compared and whether it matched.
-std::vector<uint64_t> SearchSeen;
-std::vector<uint64_t> SearchHit;
+// offset, whether it was compared and whether it matched, as pairs of words.
+std::vector<uint64_t> SearchMemory;
 
 // ---------------------------------------------------------------------------
 // Reading the image
@@ -102,13 +101,15 @@ uint32_t EndIpAt(const TDatabase& db, uint32_t recordOffset) { return Load32(Ima
 // or past the end, its redirect offset is cut off, or it would need a 17th
 // redirect) is the empty text and leaves the position where that field
 // began. The outermost return redirect decides where the next field begins.
-// Without `advance`, only the text is wanted: the end of an inline text is not sought.
-const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true) {
+// Without `advance`, only the text is wanted: the end of an inline text is not
+// sought. `redirects` counts those already followed to reach `position`.
+const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true,
+                              int redirects = 0) {
     uint64_t at = position;
     bool returns = false;
     uint64_t returnTo = 0;
     const char* text = EmptyText;
-    for (int redirects = 0;; ++redirects) {
+    for (;; ++redirects) {
         const uint8_t* kind = ImageAt(image, at, 1);
         if (!kind || *kind == 0x00 || *kind == 0xFF) break;
         if (*kind == 0x01 || *kind == 0x02) {
@@ -409,27 +410,26 @@ class TSearchMemo {
 public:
     TSearchMemo(const TDatabaseImage& image, const TTextMatcher& matcher)
         : FBase(reinterpret_cast<const char*>(image.Bytes.get())), FMatcher(matcher) {
-        const size_t words = static_cast<size_t>(image.Size) / 64 + 1;
-        SearchSeen.assign(words, 0);
-        SearchHit.assign(words, 0);
+        SearchMemory.assign((static_cast<size_t>(image.Size) / 64 + 1) * 2, 0);
+        FBits = SearchMemory.data();
     }
 
     bool Matches(const char* text) {
         if (text == EmptyText) return false;  // the pattern is never empty
         const auto offset = static_cast<size_t>(text - FBase);
         const uint64_t bit = uint64_t{1} << (offset % 64);
-        uint64_t& seen = SearchSeen[offset / 64];
-        uint64_t& hit = SearchHit[offset / 64];
-        if (!(seen & bit)) {
-            seen |= bit;
-            if (FMatcher.Matches(text)) hit |= bit;
+        uint64_t* word = FBits + offset / 64 * 2;  // seen, then matched
+        if (!(word[0] & bit)) {
+            word[0] |= bit;
+            if (FMatcher.Matches(text)) word[1] |= bit;
         }
-        return hit & bit;
+        return word[1] & bit;
     }
 
 private:
     const char* FBase;
     const TTextMatcher& FMatcher;
+    uint64_t* FBits;
 };
 
 }  // namespace
@@ -447,8 +447,7 @@ NORRITH_API bool NORRITH_CALL LoadQQWry(const char* path) {
 
     Database = std::move(candidate);
     DatabaseLoaded = true;
-    SearchSeen = {};
-    SearchHit = {};
+    SearchMemory = {};
     // As after a walk over every record without texts.
     FetchQuick(Database.RecordCount);
     return true;
