@@ -101,15 +101,13 @@ uint32_t EndIpAt(const TDatabase& db, uint32_t recordOffset) { return Load32(Ima
 // or past the end, its redirect offset is cut off, or it would need a 17th
 // redirect) is the empty text and leaves the position where that field
 // began. The outermost return redirect decides where the next field begins.
-// Without `advance`, only the text is wanted: the end of an inline text is not
-// sought. `redirects` counts those already followed to reach `position`.
-const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true,
-                              int redirects = 0) {
+// Without `advance`, only the text is wanted: the end of an inline text is not sought.
+const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true) {
     uint64_t at = position;
     bool returns = false;
     uint64_t returnTo = 0;
     const char* text = EmptyText;
-    for (;; ++redirects) {
+    for (int redirects = 0;; ++redirects) {
         const uint8_t* kind = ImageAt(image, at, 1);
         if (!kind || *kind == 0x00 || *kind == 0xFF) break;
         if (*kind == 0x01 || *kind == 0x02) {
