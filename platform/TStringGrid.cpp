@@ -1,5 +1,6 @@
 #include "TStringGrid.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -177,6 +178,15 @@ void TStringGrid::Repaint() { viewport()->repaint(); }
 
 void TStringGrid::RenderScreen(QImage& target)
 {
+    // A grid that was never shown still owes itself its resize event, and
+    // the scroll area lays out its scroll bars through a queued call: settle
+    // both so the picture has the bars and rows the screen would have.
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent resize(size(), QSize());
+        QCoreApplication::sendEvent(this, &resize);
+        setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     render(&target);
 }
 
@@ -495,6 +505,12 @@ void TStringGrid::paintEvent(QPaintEvent* event)
     const QRect fixedArea(0, 0, FixedWidth(), viewHeight);
     const QRect dataArea(FixedWidth(), 0, std::max(0, viewport()->width() - FixedWidth()), viewHeight);
 
+    // The canvas is handed out only while cells are painted, even when a
+    // handler throws.
+    struct CanvasScope {
+        QPainter*& Canvas;
+        ~CanvasScope() { Canvas = nullptr; }
+    } scope{FCanvas};
     FCanvas = &painter;
     // Fixed corner, heading row, number column, data area; each row by row
     // from the top and each row from left to right.
@@ -512,22 +528,24 @@ void TStringGrid::paintEvent(QPaintEvent* event)
             PaintCell(painter, col, row, dataArea.intersected(dirty));
     FCanvas = nullptr;
 
-    if (hasFocus()) {
-        // A focus frame around the current row's visible data cells.
-        const QRect first = CellRect(FixedColCount, FRow);
-        const QRect last = CellRect(ColCount() - 1, FRow);
-        if (!first.isEmpty() || !last.isEmpty()) {
-            const int left = first.isEmpty() ? FixedWidth() : std::max(first.left(), FixedWidth());
-            const int right = last.isEmpty() ? viewport()->width() - 1 : last.right();
-            const QRect cell = CellRect(FixedColCount, FRow).isEmpty() ? last : first;
-            painter.setClipRect(dataArea);
-            painter.setBrush(Qt::NoBrush);
-            QPen pen(pal.color(QPalette::HighlightedText));
-            pen.setStyle(Qt::DotLine);
-            painter.setPen(pen);
-            painter.drawRect(QRect(QPoint(left, cell.top()), QPoint(right, cell.bottom())).adjusted(0, 0, -1, -1));
-        }
-    }
+    if (hasFocus())
+        PaintFocusFrame(painter, dataArea);
+}
+
+void TStringGrid::PaintFocusFrame(QPainter& painter, const QRect& dataArea)
+{
+    // A dotted frame around the current row's data cells, cut to the view.
+    const int top = CellRect(0, FRow).top();
+    if (FRow < FTopRow || top >= viewport()->height())
+        return;
+    const int left = ColumnLeft(FixedColCount) - horizontalScrollBar()->value();
+    const int right = ColumnLeft(ColCount()) - horizontalScrollBar()->value() - LineWidth;
+    painter.setClipRect(dataArea);
+    painter.setBrush(Qt::NoBrush);
+    QPen pen(palette().color(QPalette::HighlightedText));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(QRect(left, top, right - left - 1, FDefaultRowHeight - 1));
 }
 
 void TStringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& clip)

@@ -169,6 +169,7 @@ private:
     void HandleKey(quint16 key, TShiftState shift);
     void UpdateScrollBars();
     void PaintCell(QPainter& painter, int col, int row, const QRect& clip);
+    void PaintFocusFrame(QPainter& painter, const QRect& dataArea);
 
     int FRowCount = 5;
     QVector<int> FColWidths;

@@ -67,6 +67,7 @@ private slots:
     void invalidRowIsRefused();
     void pageAndEndKeysKeepCurrentRowVisible();
     void scrollBoxMovesViewOnlyWhenReleased();
+    void hiddenGridRendersAsShown();
     void paintsOnlyVisibleCellsInOrder();
     void drawStateAndCanvasPerCell();
     void columnWidthDraggedAtHeadingLine();
@@ -370,6 +371,32 @@ void TStringGridTest::scrollBoxMovesViewOnlyWhenReleased()
     QTest::keyClick(w.Grid, Qt::Key_Right);
     QVERIFY(w.Grid->horizontalScrollBar()->value() > 0);
     QCOMPARE(w.Grid->CellRect(0, 1).left(), 0); // the number column stays
+
+    // With the horizontal bar taking room, the last row still comes wholly into view.
+    w.Grid->SetRowCount(1000);
+    w.Grid->SetRow(999);
+    QTRY_VERIFY(bar->isVisible());
+    w.Grid->SetRow(998);
+    w.Grid->SetRow(999);
+    QVERIFY(w.Grid->CellRect(1, 999).bottom() < w.Grid->viewport()->height());
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(w.Grid->TopRow(), 999 - w.Grid->VisibleRowCount() + 1);
+}
+
+void TStringGridTest::hiddenGridRendersAsShown()
+{
+    // The way a benchmark paints: a grid that is never shown.
+    TStringGrid grid;
+    grid.resize(818, 392);
+    grid.SetColCount(4);
+    grid.SetRowCount(500001);
+    GridRecorder recorder(&grid);
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    grid.RenderScreen(image);
+    QVERIFY(!grid.horizontalScrollBar()->isVisibleTo(&grid));
+    QCOMPARE(grid.viewport()->height(), 392 - 2);
+    QCOMPARE(grid.VisibleRowCount(), (390 - 25) / 25);
+    QCOMPARE(recorder.Drawn.size(), 4 * (1 + (390 - 25 + 24) / 25));
 }
 
 void TStringGridTest::paintsOnlyVisibleCellsInOrder()
