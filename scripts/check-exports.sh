@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Checks the Windows builds of Norrith.dll (build-win32/, build-win64/, or the
+# build folders given): the export table holds exactly GetIPInfoRec 1,
+# SearchRecord 2, SearchIP 3, GetIPCount 4 and LoadQQWry 5, by name,
+# undecorated. For the 32-bit DLL also: each function is stdcall (returns
+# with `ret $N`, removing its own arguments), a caller linked with the
+# import library binds all five by name, and every DLL that the programs and
+# DLLs of bin/ load is either part of Windows or shipped in bin/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+# Ordinal, name and, for 32-bit stdcall, the bytes of arguments removed.
+expected=(
+  "1 GetIPInfoRec 8"
+  "2 SearchRecord 12"
+  "3 SearchIP 4"
+  "4 GetIPCount 0"
+  "5 LoadQQWry 4"
+)
+
+failures=0
+fail() { echo "check-exports: $*" >&2; failures=$((failures + 1)); }
+
+# Prints "ordinal name" for each named export and "unnamed N" for each entry
+# of the address table, from objdump's reading of the export directory.
+exports_of() {
+  local objdump=$1 dll=$2
+  "$objdump" -p "$dll" | awk '
+    /^Ordinal Base/ { base = $3 }
+    /^Export Address Table -- / { section = "eat"; next }
+    /^\[Ordinal\/Name Pointer\] Table/ { section = "names"; next }
+    /^$/ { section = "" }
+    section == "eat" && /\[ *[0-9]+\]/ { kind = $0; sub(/.*[0-9a-f]+ /, "", kind); print "entry " kind }
+    section == "names" && /\[ *[0-9]+\]/ { gsub(/[][]/, " "); print $1 + base, $2 }
+  '
+}
+
+check_table() {
+  local objdump=$1 dll=$2 table names entries want
+  table=$(exports_of "$objdump" "$dll")
+  names=$(grep -v '^entry ' <<<"$table" | sort -n)
+  want=$(printf '%s\n' "${expected[@]}" | cut -d' ' -f1,2)
+  if [ "$names" != "$want" ]; then
+    fail "$dll exports by name and ordinal:"$'\n'"$names"$'\n'"expected:"$'\n'"$want"
+  fi
+  entries=$(grep '^entry ' <<<"$table" || true)
+  if [ "$(grep -c . <<<"$entries")" -ne "${#expected[@]}" ] || grep -qv 'Export RVA$' <<<"$entries"; then
+    fail "$dll export address table holds more than the five functions, or forwarders:"$'\n'"$entries"
+  fi
+}
+
+check_stdcall() {
+  local objdump=$1 dll=$2 line name bytes symbol code rets
+  for line in "${expected[@]}"; do
+    read -r _ name bytes <<<"$line"
+    symbol="_$name@$bytes"
+    code=$("$objdump" -d --no-show-raw-insn --disassemble="$symbol" "$dll" | grep -A100000 "<$symbol>:" || true)
+    if [ -z "$code" ]; then
+      fail "$dll has no $symbol: $name is not stdcall with $bytes bytes of arguments"
+      continue
+    fi
+    rets=$(grep -E '\sret' <<<"$code" | sed -E 's/.*\s(ret.*)$/\1/' | sort -u)
+    if [ "$bytes" -eq 0 ]; then
+      [ "$rets" = "ret" ] || fail "$dll: $symbol returns with: $rets"
+    else
+      [ "$rets" = "ret    \$0x$(printf '%x' "$bytes")" ] || fail "$dll: $symbol does not remove its $bytes bytes of arguments: $rets"
+    fi
+  done
+}
+
+# A 32-bit caller of all five, linked with the import library: its import
+# table must name each function of Norrith.dll.
+check_import_library() {
+  local build=$1 implib=$1/database_library/libNorrith.dll.a tmp imports want
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' RETURN
+  cat >"$tmp/caller.cpp" <<'CPP'
+#include "norrith.h"
+int main() {
+    if (!LoadQQWry("x.dat")) return 1;
+    return GetIPCount() + (GetIPInfoRec(1, 0) != nullptr) + (SearchIP(1) != nullptr) +
+           (SearchRecord(1, "x", smRegion) != nullptr);
+}
+CPP
+  if ! i686-w64-mingw32-g++-posix -std=c++20 -O1 -I"$root/database_library" "$tmp/caller.cpp" "$implib" \
+         -o "$tmp/caller.exe" 2>"$tmp/link.log"; then
+    fail "a 32-bit caller does not link with $implib:"$'\n'"$(cat "$tmp/link.log")"
+    return
+  fi
+  imports=$(i686-w64-mingw32-objdump -p "$tmp/caller.exe" | awk '
+    /DLL Name:/ { dll = $3; next }
+    /^ [0-9a-f]+\t/ { dll = "" }
+    dll == "Norrith.dll" && NF == 3 && $1 != "vma:" { print $3 }
+  ' | sort)
+  want=$(printf '%s\n' "${expected[@]}" | cut -d' ' -f2 | sort)
+  [ "$imports" = "$want" ] || fail "a 32-bit caller imports from Norrith.dll by name:"$'\n'"$imports"$'\n'"expected:"$'\n'"$want"
+}
+
+# The 32-bit build links the C++ runtime as DLLs: they must lie beside it.
+check_runtime_shipped() {
+  local bin=$1/bin module dll
+  for module in "$bin"/*.dll "$bin"/*.exe; do
+    [ -f "$module" ] || continue
+    for dll in $(i686-w64-mingw32-objdump -p "$module" | sed -n 's/^\s*DLL Name: //p'); do
+      case ${dll,,} in
+        kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll | ole32.dll) ;;
+        *) [ -f "$bin/$dll" ] || fail "$(basename "$module") loads $dll, which is not in $bin" ;;
+      esac
+    done
+  done
+}
+
+builds=("$@")
+[ "${#builds[@]}" -gt 0 ] || builds=("$root/build-win32" "$root/build-win64")
+for build in "${builds[@]}"; do
+  dll=$build/bin/Norrith.dll
+  failed_before=$failures
+  if [ ! -f "$dll" ]; then fail "$dll not found (run scripts/build-windows.sh)"; continue; fi
+  case $(x86_64-w64-mingw32-objdump -f "$dll" | sed -n 's/.*file format //p') in
+    pei-i386)
+      check_table i686-w64-mingw32-objdump "$dll"
+      check_stdcall i686-w64-mingw32-objdump "$dll"
+      check_import_library "$build"
+      check_runtime_shipped "$build" ;;
+    pei-x86-64)
+      check_table x86_64-w64-mingw32-objdump "$dll" ;;
+    *) fail "$dll is not a Windows DLL" ;;
+  esac
+  [ "$failures" -gt "$failed_before" ] || echo "check-exports: $dll exports the five functions as expected"
+done
+[ "$failures" -eq 0 ]
