@@ -45,9 +45,9 @@ LC_ALL=C awk -F, -v namesFile="$names" '
 function dotted(n) {
   return int(n / 16777216) "." (int(n / 65536) % 256) "." (int(n / 256) % 256) "." (n % 256)
 }
-# A lookup scans from the first record that starts with the same first octet
-# as the address, so a range is cut where the first octet changes: that keeps
-# every address findable.
+# Every first octet begins a record of its own, as in real databases: a
+# lookup that starts from the first record of the address's first octet then
+# finds every address.
 function emit(first, last, region, org,    stop) {
   while (first <= last) {
     stop = (int(first / 16777216) + 1) * 16777216 - 1

@@ -33,8 +33,9 @@ public:
     const TIPInfoRec* Record(int32_t index) const { return GetIPInfoRec(index, 0); }
 
     // The record whose range holds `address` (first octet most significant),
-    // with its texts, or null: the library's own lookup, so that the tool
-    // answers as the program does.
+    // with its texts, or null. In a file of ascending disjoint ranges that
+    // record is unique and found here through FBucketStart; in any other
+    // file the library's SearchIP decides.
     const TIPInfoRec* Find(uint32_t address) const;
 
     // True when every range starts after the one before it ends.
@@ -51,6 +52,10 @@ private:
     bool FAscending = false;
     std::vector<uint32_t> FStarts;
     std::vector<uint32_t> FEnds;
+    // For ascending files: FBucketStart[b] is the number of ranges starting
+    // below b << 16, so a lookup bisects only the few ranges of one bucket
+    // instead of the whole index.
+    std::vector<uint32_t> FBucketStart;
 };
 
 }  // namespace cli

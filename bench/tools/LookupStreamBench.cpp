@@ -1,0 +1,119 @@
+// `norrith lookup FILE` with a million addresses on standard input and its
+// output thrown away, timed from start to exit of the program, load included.
+// The database is shaped like the sample: 400,000 ascending ranges covering
+// the address space, 250 Chinese region names with their codes.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AddressText.h"
+#include "GbkText.h"
+#include "QQWryWriter.h"
+
+namespace {
+
+constexpr int kRecords = 400000;
+constexpr int kAddresses = 1000000;
+
+std::vector<qqwry::WriterRecord> SampleLikeRecords() {
+    cli::GbkText gbk;
+    const char* names[] = {"中国", "美国", "日本", "德国", "英国", "法国", "澳大利亚", "荷兰", "俄罗斯", "加拿大"};
+    std::vector<std::pair<std::string, std::string>> places;
+    for (int i = 0; i < 250; ++i) {
+        const std::string code{static_cast<char>('A' + i / 26 % 26), static_cast<char>('A' + i % 26)};
+        places.emplace_back(*gbk.ToGbk(std::string(names[i % 10]) + (i < 10 ? "" : std::to_string(i))), code);
+    }
+    std::mt19937 random(7);
+    std::vector<qqwry::WriterRecord> records;
+    records.reserve(kRecords);
+    const uint64_t step = (uint64_t{1} << 32) / kRecords;
+    for (int i = 0; i < kRecords; ++i) {
+        const uint64_t start = i * step;
+        const uint64_t end = i + 1 == kRecords ? 0xFFFFFFFFu : start + step - 1;
+        const auto& [region, org] = places[random() % places.size()];
+        records.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), region, org});
+    }
+    return records;
+}
+
+class Files {
+public:
+    Files() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "norrith-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        Dir = pattern;
+        std::ofstream(Database(), std::ios::binary) << qqwry::BuildDatabase(SampleLikeRecords());
+        std::mt19937 random(8);
+        std::string lines;
+        for (int i = 0; i < kAddresses; ++i) {
+            cli::AppendAddress(lines, static_cast<uint32_t>(random()));
+            lines.push_back('\n');
+        }
+        std::ofstream(Addresses(), std::ios::binary) << lines;
+    }
+    ~Files() {
+        std::error_code ec;
+        std::filesystem::remove_all(Dir, ec);
+    }
+    std::string Database() const { return (Dir / "db.dat").string(); }
+    std::string Addresses() const { return (Dir / "addresses.txt").string(); }
+
+private:
+    std::filesystem::path Dir;
+};
+
+int RunLookup(const Files& files) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, files.Addresses().c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string tool = NORRITH_TOOL, command = "lookup", db = files.Database();
+    char* argv[] = {tool.data(), command.data(), db.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+double ChildCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// items_per_second counts wall time, which on a shared machine includes
+// waiting for a core; lines_per_cpu_second counts the program's own time.
+void BM_LookupMillionAddressesFromStandardInput(benchmark::State& state) {
+    static const Files files;
+    const double cpuBefore = ChildCpuSeconds();
+    for (auto _ : state) {
+        if (RunLookup(files) != 0) {
+            state.SkipWithError("norrith lookup failed");
+            break;
+        }
+    }
+    const double lines = static_cast<double>(state.iterations()) * kAddresses;
+    state.SetItemsProcessed(static_cast<int64_t>(lines));
+    state.counters["lines_per_cpu_second"] = lines / (ChildCpuSeconds() - cpuBefore);
+}
+BENCHMARK(BM_LookupMillionAddressesFromStandardInput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
