@@ -46,8 +46,8 @@ function dotted(n) {
   return int(n / 16777216) "." (int(n / 65536) % 256) "." (int(n / 256) % 256) "." (n % 256)
 }
 # Every first octet begins a record of its own, as in real databases: a
-# lookup that starts from the first record of the address's first octet then
-# finds every address.
+# lookup that starts from the first record of the first octet of an address
+# then finds it.
 function emit(first, last, region, org,    stop) {
   while (first <= last) {
     stop = (int(first / 16777216) + 1) * 16777216 - 1
