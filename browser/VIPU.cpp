@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 
 #include "CanvasText.h"
@@ -254,8 +255,16 @@ void TForm1::ArrangeControls()
 void TForm1::ApplySizeLimits()
 {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        setMinimumSize(FNormalSize);
+        setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The platform may have sized the window for the new state while the
+        // fixed size still held; give it the room of the screen now.
+        if (QScreen* display = screen()) {
+            const QSize frame = frameGeometry().size() - size();
+            const QSize room = display->availableGeometry().size() - frame;
+            if (room != size())
+                resize(room);
+        }
     } else {
         setFixedSize(FNormalSize);
     }

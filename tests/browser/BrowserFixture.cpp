@@ -1,0 +1,83 @@
+#include "BrowserFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QStringEncoder>
+
+std::string Gbk(const char* utf8)
+{
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(QString::fromUtf8(utf8));
+    return bytes.toStdString();
+}
+
+uint32_t Ip(int a, int b, int c, int d)
+{
+    return (uint32_t(a) << 24) | (uint32_t(b) << 16) | (uint32_t(c) << 8) | uint32_t(d);
+}
+
+qqwry::WriterRecord Rec(uint32_t startIp, uint32_t endIp, const char* region, const char* org)
+{
+    qqwry::WriterRecord record;
+    record.StartIP = startIp;
+    record.EndIP = endIp;
+    record.Region = Gbk(region);
+    record.Org = Gbk(org);
+    return record;
+}
+
+QString TestFiles::Database(const std::vector<qqwry::WriterRecord>& records, const QString& name)
+{
+    return Raw(qqwry::BuildDatabase(records), name);
+}
+
+QString TestFiles::Raw(const std::string& bytes, const QString& name)
+{
+    const QString path = FDir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        qFatal("cannot write the test file %s", qPrintable(path));
+    return path;
+}
+
+ModalCatcher::ModalCatcher(std::function<QString()> statusText)
+    : FStatusText(std::move(statusText))
+{
+    connect(&FTimer, &QTimer::timeout, this, &ModalCatcher::Poll);
+    FTimer.start(10);
+}
+
+void ModalCatcher::Poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible())
+        return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        SeenBox seen;
+        seen.ObjectName = box->objectName();
+        seen.Title = box->windowTitle();
+        seen.Text = box->text();
+        seen.Icon = box->icon();
+        seen.ButtonCount = int(box->buttons().size());
+        if (FStatusText)
+            seen.StatusWhenShown = FStatusText();
+        Boxes.push_back(seen);
+        box->button(QMessageBox::Ok)->click();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        ++FileDialogs;
+        if (OnFileDialog)
+            OnFileDialog(dialog);
+        else
+            dialog->reject();
+    }
+}
+
+void ChooseFile(QFileDialog* dialog, const QString& path)
+{
+    dialog->selectFile(path);
+    // Through the base, where accept() is public; the dialog's own check runs.
+    static_cast<QDialog*>(dialog)->accept();
+}

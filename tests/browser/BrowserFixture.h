@@ -1,0 +1,74 @@
+// Helpers for driving the real main window: test databases written by our
+// writer, modal boxes and the open dialog answered from a timer.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "QQWryWriter.h"
+
+class QFileDialog;
+
+// GBK bytes of a text written in UTF-8 in the test source.
+std::string Gbk(const char* utf8);
+
+// A numeric address, first octet most significant.
+uint32_t Ip(int a, int b, int c, int d);
+
+// One record for the writer, texts given in UTF-8.
+qqwry::WriterRecord Rec(uint32_t startIp, uint32_t endIp, const char* region, const char* org);
+
+// Database files in a temporary folder that goes with the object.
+class TestFiles {
+public:
+    // Writes the database of `records` under `name` and returns its path.
+    QString Database(const std::vector<qqwry::WriterRecord>& records,
+                     const QString& name = QStringLiteral("test.dat"));
+    // Writes `bytes` as they are.
+    QString Raw(const std::string& bytes, const QString& name);
+    QString Dir() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FDir;
+};
+
+// What a modal message box showed.
+struct SeenBox {
+    QString ObjectName;
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    int ButtonCount = 0;
+    QString StatusWhenShown;  // the main window's status text at that moment
+};
+
+// Watches for modal widgets while it lives: message boxes are recorded and
+// closed with their OK button, the file dialog is handed to OnFileDialog (or
+// cancelled when none is set).
+class ModalCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ModalCatcher(std::function<QString()> statusText = {});
+
+    std::vector<SeenBox> Boxes;
+    int FileDialogs = 0;
+    std::function<void(QFileDialog*)> OnFileDialog;
+
+private slots:
+    void Poll();
+
+private:
+    QTimer FTimer;
+    std::function<QString()> FStatusText;
+};
+
+// Answers the file dialog by choosing `path` and accepting.
+void ChooseFile(QFileDialog* dialog, const QString& path);

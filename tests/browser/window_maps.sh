@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Starts the real brevand on a virtual X server and checks that its main window
+# maps with the program's title and its stored size (818 wide; 451 below the
+# menu bar).
+set -euo pipefail
+brevand=${1:?path of the brevand executable}
+
+if [ -z "${BREVAND_ON_XVFB:-}" ]; then
+  export BREVAND_ON_XVFB=1
+  exec xvfb-run -a -s '-screen 0 1280x1024x24' bash "$0" "$@"
+fi
+
+unset QT_QPA_PLATFORM
+"$brevand" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+title='Brevand(诺瑞思工作室)'
+id=
+for _ in $(seq 1 100); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: brevand exited before its window mapped"
+    exit 1
+  fi
+  id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1 || true)
+  if [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
+    break
+  fi
+  id=
+  sleep 0.1
+done
+if [ -z "$id" ]; then
+  echo "FAIL: no viewable window titled $title"
+  xwininfo -root -tree || true
+  exit 1
+fi
+
+info=$(xwininfo -id "$id")
+width=$(awk '/^  Width:/ {print $2}' <<<"$info")
+height=$(awk '/^  Height:/ {print $2}' <<<"$info")
+echo "window $id: ${width}x${height}"
+if [ "$width" -ne 818 ]; then
+  echo "FAIL: width $width, expected 818"
+  exit 1
+fi
+# The menu bar sits above the 451-pixel client area; it is one line of text.
+menu=$((height - 451))
+if [ "$menu" -lt 12 ] || [ "$menu" -gt 40 ]; then
+  echo "FAIL: height $height leaves $menu pixels for the menu bar"
+  exit 1
+fi
+# Fixed size: the size hints pin the minimum to the maximum.
+hints=$(xprop -id "$id" WM_NORMAL_HINTS)
+grep -q "minimum size: 818 by $height" <<<"$hints" || { echo "FAIL: $hints"; exit 1; }
+grep -q "maximum size: 818 by $height" <<<"$hints" || { echo "FAIL: $hints"; exit 1; }
+echo "PASS: the main window maps with its title and fixed size"
