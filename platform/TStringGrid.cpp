@@ -178,15 +178,24 @@ void TStringGrid::Repaint() { viewport()->repaint(); }
 
 void TStringGrid::RenderScreen(QImage& target)
 {
-    // A grid that was never shown still owes itself its resize event, and
-    // the scroll area lays out its scroll bars through a queued call: settle
-    // both so the picture has the bars and rows the screen would have.
-    if (testAttribute(Qt::WA_PendingResizeEvent)) {
-        QResizeEvent resize(size(), QSize());
-        QCoreApplication::sendEvent(this, &resize);
-        setAttribute(Qt::WA_PendingResizeEvent, false);
+    // A grid that was never shown still owes its resize events, and the
+    // scroll area lays out its scroll bars through a queued call, which in
+    // turn resizes the viewport: settle these (a few rounds at most) so the
+    // picture has the bars and rows the screen would have.
+    for (int round = 0; round < 3; ++round) {
+        bool settled = true;
+        for (QWidget* widget : {static_cast<QWidget*>(this), viewport()}) {
+            if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+                QResizeEvent resize(widget->size(), QSize());
+                QCoreApplication::sendEvent(widget, &resize);
+                widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+                settled = false;
+            }
+        }
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (settled)
+            break;
     }
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     render(&target);
 }
 

@@ -385,18 +385,23 @@ void TStringGridTest::scrollBoxMovesViewOnlyWhenReleased()
 
 void TStringGridTest::hiddenGridRendersAsShown()
 {
-    // The way a benchmark paints: a grid that is never shown.
+    // The way a benchmark paints: a grid that is never shown. Its first
+    // picture must already have the layout of the screen: no horizontal bar
+    // (the columns fit), so 15 data rows reach into the 378-pixel view.
     TStringGrid grid;
-    grid.resize(818, 392);
+    grid.resize(818, 380);
     grid.SetColCount(4);
+    const int widths[] = {64, 198, 242, 248};
+    for (int c = 0; c < 4; ++c)
+        grid.SetColWidths(c, widths[c]);
     grid.SetRowCount(500001);
     GridRecorder recorder(&grid);
     QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
     grid.RenderScreen(image);
+    QCOMPARE(recorder.Drawn.size(), 4 * (1 + 15));
     QVERIFY(!grid.horizontalScrollBar()->isVisibleTo(&grid));
-    QCOMPARE(grid.viewport()->height(), 392 - 2);
-    QCOMPARE(grid.VisibleRowCount(), (390 - 25) / 25);
-    QCOMPARE(recorder.Drawn.size(), 4 * (1 + (390 - 25 + 24) / 25));
+    QCOMPARE(grid.viewport()->height(), 380 - 2);
+    QCOMPARE(grid.VisibleRowCount(), (378 - 25) / 25);
 }
 
 void TStringGridTest::paintsOnlyVisibleCellsInOrder()
