@@ -350,6 +350,9 @@ size_t CharLength(const uint8_t* text, size_t at, size_t length) {
     return IsLead(text[at]) && at + 1 < length && IsTrail(text[at + 1]) ? 2 : 1;
 }
 
+// The length of the character at `p` in a text ended by 0x00.
+size_t CharLengthAt(const uint8_t* p) { return IsLead(p[0]) && IsTrail(p[1]) ? 2 : 1; }
+
 class TTextMatcher {
 public:
     TTextMatcher(const char* pattern, bool exact, bool ignoreCase)
@@ -367,19 +370,19 @@ public:
         }
     }
 
-    bool Matches(const char* text) const {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-        const size_t length = std::strlen(text);
-        const size_t m = FPattern.size();
-        if (FExact) return length == m && MatchesAt(bytes, 0);
-        for (size_t at = 0; at + m <= length; at += CharLength(bytes, at, length)) {
-            // A lone lead byte ending the pattern must not be the first half of a text character.
-            if (MatchesAt(bytes, at) && !(FEndsInLoneLead && IsTrail(bytes[at + m]))) return true;
-        }
-        return false;
+    bool Exact() const { return FExact; }
+
+    // The text from `text` on is the pattern; reads no further than its end.
+    bool Equals(const uint8_t* text) const { return MatchesAt(text, 0) && text[FPattern.size()] == 0; }
+
+    // A match begins at `text` and ends where a character of the text ends.
+    bool MatchesHere(const uint8_t* text) const {
+        // A lone lead byte ending the pattern must not be the first half of a text character.
+        return MatchesAt(text, 0) && !(FEndsInLoneLead && IsTrail(text[FPattern.size()]));
     }
 
 private:
+    // Stops at the text's 0x00 at the latest: no pattern byte is 0x00.
     bool MatchesAt(const uint8_t* text, size_t at) const {
         for (size_t j = 0; j < FPattern.size(); ++j) {
             const uint8_t b = FFoldable[j] ? Fold(text[at + j]) : text[at + j];
@@ -412,19 +415,50 @@ public:
         FBits = SearchMemory.data();
     }
 
+    // A text is the tail of every text that begins before it in the same run
+    // of bytes, and from a shared character boundary on both are cut into the
+    // same characters. So the text at an offset contains the pattern when a
+    // match begins there or the text from its next character on contains it.
+    // Walking characters until an offset already known tests each offset once
+    // per search, however many texts of a hostile file overlap.
     bool Matches(const char* text) {
         if (text == EmptyText) return false;  // the pattern is never empty
+        const auto* bytes = reinterpret_cast<const uint8_t*>(FBase);
         const auto offset = static_cast<size_t>(text - FBase);
-        const uint64_t bit = uint64_t{1} << (offset % 64);
-        uint64_t* word = FBits + offset / 64 * 2;  // seen, then matched
-        if (!(word[0] & bit)) {
-            word[0] |= bit;
-            if (FMatcher.Matches(text)) word[1] |= bit;
+        if (Known(offset)) return Found(offset);
+        if (FMatcher.Exact()) {
+            const bool found = FMatcher.Equals(bytes + offset);
+            Remember(offset, found);
+            return found;
         }
-        return word[1] & bit;
+        size_t stop = offset;
+        bool found = false;
+        while (bytes[stop] != 0) {
+            if (Known(stop)) {
+                found = Found(stop);
+                break;
+            }
+            const size_t here = stop;
+            stop += CharLengthAt(bytes + here);
+            if (FMatcher.MatchesHere(bytes + here)) {
+                found = true;
+                break;
+            }
+        }
+        for (size_t at = offset; at < stop; at += CharLengthAt(bytes + at)) Remember(at, found);
+        return found;
     }
 
 private:
+    // Two words per 64 offsets: known, then found.
+    bool Known(size_t offset) const { return FBits[offset / 64 * 2] >> (offset % 64) & 1; }
+    bool Found(size_t offset) const { return FBits[offset / 64 * 2 + 1] >> (offset % 64) & 1; }
+    void Remember(size_t offset, bool found) {
+        const uint64_t bit = uint64_t{1} << (offset % 64);
+        FBits[offset / 64 * 2] |= bit;
+        if (found) FBits[offset / 64 * 2 + 1] |= bit;
+    }
+
     const char* FBase;
     const TTextMatcher& FMatcher;
     uint64_t* FBits;
