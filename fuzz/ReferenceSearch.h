@@ -9,10 +9,6 @@
 
 namespace reference {
 
-// Whether `text` contains (or, with `exact`, equals) `pattern`, both GBK,
-// matching whole characters only; `ignoreCase` folds a..z standing alone.
-bool TextMatches(const std::string& text, const std::string& pattern, bool exact, bool ignoreCase);
-
 // The record SearchRecord(start, pattern, mode) must return, or 0.
 // Gives up (returns false) once it has compared more than `budget` bytes,
 // so that a large hostile file cannot make the check itself slow.

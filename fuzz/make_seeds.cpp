@@ -118,6 +118,15 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
     longText += U32(0xFFFFFFFF) + std::string(200, 'a');
     seeds.emplace_back("many-records-one-text", longText);
 
+    // Records whose Regions are every tail of one text, starting on and
+    // between the halves of its two-byte characters.
+    const std::string run = "a\xB0\xA1" "B\xB1\x61" "c\x81\x7F" "\xB0\xA1" "ab\xFE";
+    std::string tails = Header(9, 9 + 7 * static_cast<uint32_t>(run.size() - 1)) + "\0"s;
+    const auto runAt = static_cast<uint32_t>(9 + 7 * run.size() + 4);
+    for (uint32_t i = 0; i < run.size(); ++i) tails += Entry(i << 24, runAt - 4 + i);
+    tails += U32(0xFFFFFFFF) + run + "\0O\0"s;
+    seeds.emplace_back("tails-of-one-text", tails);
+
     // Inputs with a control part, and with a second file loaded over the first.
     seeds.emplace_back("control-worked", WorkedFile() + "#NEXT#\x01\x02\x03\x04\x05\x06\x07\x08\x09"s);
     seeds.emplace_back("two-files", WorkedFile() + "#NEXT#\x10\x20\x30\x40#NEXT#"s + FieldFile(Move(24) + "X\0Y\0"s));
