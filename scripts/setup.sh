@@ -9,9 +9,11 @@ packages=(
   clang libclang-rt-14-dev
   tor-geoipdb
 )
-if [ -f "$(dirname "$0")/windows-packages.txt" ]; then
-  mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$(dirname "$0")/windows-packages.txt" | grep .)
-fi
+# Further lists, one package a line: scripts/<area>-packages.txt.
+for list in "$(dirname "$0")"/*-packages.txt; do
+  [ -f "$list" ] || continue
+  mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$list" | grep .)
+done
 
 missing=()
 for p in "${packages[@]}"; do
