@@ -17,10 +17,10 @@ namespace {
 
 // Ranges of every size with gaps between them, cut where the first octet
 // changes as real files are, so that every address has one holder or none.
-std::vector<qqwry::WriterRecord> AscendingRanges(std::mt19937& random) {
+std::vector<qqwry::WriterRecord> AscendingRanges(std::mt19937& random, std::size_t maxRecords) {
     std::vector<qqwry::WriterRecord> records;
     uint64_t next = random() % 3 == 0 ? 0 : random() % 0x01000000;
-    while (next <= 0xFFFFFFFFu && records.size() < 3000) {
+    while (next <= 0xFFFFFFFFu && records.size() < maxRecords) {
         const uint64_t length = 1 + random() % (uint64_t{1} << (random() % 27));
         const uint64_t octetEnd = (next | 0xFFFFFF);
         const uint64_t last = std::min<uint64_t>(next + length - 1, octetEnd);
@@ -41,11 +41,11 @@ protected:
     }
 
     static void ExpectSameAsSearchIP(const cli::Database& db, const std::vector<qqwry::WriterRecord>& records,
-                                     std::mt19937& random) {
+                                     std::mt19937& random, int randomProbes) {
         std::vector<uint32_t> probes{0, 0xFFFFFFFFu};
         for (const auto& r : records)
             for (uint32_t a : {r.StartIP, r.EndIP, r.StartIP - 1, r.EndIP + 1}) probes.push_back(a);
-        for (int i = 0; i < 20000; ++i) probes.push_back(static_cast<uint32_t>(random()));
+        for (int i = 0; i < randomProbes; ++i) probes.push_back(static_cast<uint32_t>(random()));
         for (uint32_t address : probes) {
             const TIPInfoRec* expected = SearchIP(cli::ToSearchValue(address));
             const int32_t expectedIndex = expected ? expected->Index : 0;
@@ -63,22 +63,23 @@ protected:
 TEST_F(FindTest, AscendingFilesGiveTheLibrarysAnswer) {
     std::mt19937 random(11);
     for (int round = 0; round < 8; ++round) {
-        const auto records = AscendingRanges(random);
+        const auto records = AscendingRanges(random, 3000);
         const cli::Database db = Open(records);
         ASSERT_TRUE(db.AscendingAndDisjoint());
-        ExpectSameAsSearchIP(db, records, random);
+        ExpectSameAsSearchIP(db, records, random, 20000);
     }
 }
 
 TEST_F(FindTest, OtherFilesAreLeftToTheLibrary) {
     std::mt19937 random(12);
+    // The library scans these, so they stay small.
     for (int round = 0; round < 3; ++round) {
-        auto records = AscendingRanges(random);
+        auto records = AscendingRanges(random, 300);
         std::shuffle(records.begin(), records.end(), random);
         records.push_back({0x01000000, 0x01FFFFFF, "overlapping", ""});
         const cli::Database db = Open(records);
         ASSERT_FALSE(db.AscendingAndDisjoint());
-        ExpectSameAsSearchIP(db, records, random);
+        ExpectSameAsSearchIP(db, records, random, 2000);
     }
 }
 
