@@ -9,11 +9,28 @@ namespace {
 // Set while a report's box is open: a handler run from inside that box's
 // event loop may fail again, and stacking boxes then never ends.
 bool reportOpen = false;
+// How many TDeferredErrorReports are alive, and whether a report waits for
+// the event loop.
+int deferDepth = 0;
+bool reportQueued = false;
 
 void ShowReport(const QString& message)
 {
     if (reportOpen)
         return;
+    if (deferDepth > 0) {
+        if (reportQueued)
+            return;
+        reportQueued = true;
+        QMetaObject::invokeMethod(
+            qApp,
+            [message] {
+                reportQueued = false;
+                ShowReport(message);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     reportOpen = true;
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
                     QMessageBox::Ok, QApplication::activeWindow());
@@ -25,6 +42,16 @@ void ShowReport(const QString& message)
 }
 
 } // namespace
+
+TDeferredErrorReports::TDeferredErrorReports()
+{
+    ++deferDepth;
+}
+
+TDeferredErrorReports::~TDeferredErrorReports()
+{
+    --deferDepth;
+}
 
 void ShowException(const std::exception& error)
 {

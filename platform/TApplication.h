@@ -28,13 +28,27 @@ inline constexpr char ErrorReportObjectName[] = "ErrorReportBox";
 // The default error report: a message box modal for the whole application,
 // with the stop (critical) icon, one OK button, the application's display name
 // as title and the exception's what() decoded from the local 8-bit encoding
-// (it can carry a file path). Returns when the user has closed it. While one
-// report is open, a further one (for example from a handler running inside
-// the report's own event loop) is not stacked on top of it.
+// (it can carry a file path). Returns when the user has closed it, except
+// while painting (TDeferredErrorReports). While one report is open, a further
+// one (for example from a handler running inside the report's own event loop)
+// is not stacked on top of it.
 void ShowException(const std::exception& error);
 
 // The same report for an exception of a type not derived from std::exception.
 void ShowUnknownException();
+
+// While an object of this class lives, error reports are not shown at once:
+// the first one is queued to show as soon as control is back in the event
+// loop, and further ones until then are dropped (like an event that ends at
+// its first error). A modal box must not open inside a paint event, so the
+// grid holds one of these while it paints its cells.
+class TDeferredErrorReports {
+public:
+    TDeferredErrorReports();
+    ~TDeferredErrorReports();
+    TDeferredErrorReports(const TDeferredErrorReports&) = delete;
+    TDeferredErrorReports& operator=(const TDeferredErrorReports&) = delete;
+};
 
 // Returns a callable for QObject::connect that forwards the signal's
 // arguments to (obj->*handler)(args...) and reports any exception. The

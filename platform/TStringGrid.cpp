@@ -1,5 +1,7 @@
 #include "TStringGrid.h"
 
+#include "TApplication.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -514,6 +516,9 @@ void TStringGrid::paintEvent(QPaintEvent* event)
     const QRect fixedArea(0, 0, FixedWidth(), viewHeight);
     const QRect dataArea(FixedWidth(), 0, std::max(0, viewport()->width() - FixedWidth()), viewHeight);
 
+    // A handler's error cannot be shown while the backing store is being
+    // painted: its report waits until the paint is over.
+    const TDeferredErrorReports deferReports;
     // The canvas is handed out only while cells are painted, even when a
     // handler throws.
     struct CanvasScope {

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QAbstractButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -9,6 +12,7 @@
 #include <stdexcept>
 
 #include "GridRecorder.h"
+#include "TApplication.h"
 #include "TStringGrid.h"
 
 // A window with the grid laid out as the main window has it (four columns
@@ -50,6 +54,21 @@ public:
     std::unique_ptr<GridRecorder> Recorder;
 };
 
+// A draw handler that fails at its FailAt-th call, and with FailOnwards at
+// every call after it too.
+class FailingDrawer : public QObject {
+public:
+    void Draw(QObject* /*Sender*/, int /*ACol*/, int /*ARow*/, const QRect& /*Rect*/, TGridDrawState /*State*/)
+    {
+        ++Calls;
+        if (FailAt > 0 && (Calls == FailAt || (FailOnwards && Calls > FailAt)))
+            throw std::runtime_error("draw failed");
+    }
+    int Calls = 0;
+    int FailAt = 0;
+    bool FailOnwards = false;
+};
+
 class TStringGridTest : public QObject {
     Q_OBJECT
 
@@ -71,6 +90,7 @@ private slots:
     void paintsOnlyVisibleCellsInOrder();
     void drawStateAndCanvasPerCell();
     void columnWidthDraggedAtHeadingLine();
+    void drawHandlerErrorIsReportedAfterPainting();
 };
 
 void TStringGridTest::startsWithOneFixedRowAndColumn()
@@ -477,6 +497,48 @@ void TStringGridTest::columnWidthDraggedAtHeadingLine()
     QCOMPARE(w.Grid->ColWidths(1), 238);
     QCOMPARE(w.Grid->CellRect(2, 1).left(), heading.left() + 238 + 1);
     QVERIFY(w.Recorder->Selections().isEmpty());
+}
+
+void TStringGridTest::drawHandlerErrorIsReportedAfterPainting()
+{
+    GridWindow w(100);
+    FailingDrawer drawer;
+    connect(w.Grid, &TStringGrid::OnDrawCell, &drawer, Guarded(&drawer, &FailingDrawer::Draw));
+
+    QStringList reports;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, &poll, [&reports] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->objectName() == QLatin1String(ErrorReportObjectName)) {
+            reports << box->text();
+            box->buttons().first()->click();
+        }
+    });
+    poll.start();
+
+    // A modal box opened inside a paint event breaks the backing store: the
+    // report waits until the paint is over, and the paint goes on to the end.
+    drawer.FailAt = 5;
+    w.Recorder->Clear();
+    w.Grid->Repaint();
+    QVERIFY(reports.isEmpty());
+    QVERIFY(drawer.Calls >= 4 * 15);
+    QCOMPARE(drawer.Calls, static_cast<int>(w.Recorder->Drawn.size()));
+    QTRY_COMPARE(reports, QStringList{"draw failed"});
+    QCOMPARE(w.Grid->Canvas(), nullptr);
+
+    // Every cell failing in one paint gives one report, not one a cell.
+    drawer.Calls = 0;
+    drawer.FailAt = 1;
+    drawer.FailOnwards = true;
+    reports.clear();
+    w.Grid->Repaint();
+    QVERIFY(drawer.Calls >= 4 * 15);
+    drawer.FailAt = 0;
+    QTRY_COMPARE(reports.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(reports.size(), 1);
 }
 
 QTEST_MAIN(TStringGridTest)
