@@ -38,6 +38,15 @@ Encoding ParseEncoding(const std::string& value) {
     throw UsageError("unknown encoding '" + value + "' (use utf8 or gbk)");
 }
 
+// The field of a search option, or null for any other argument.
+bool* SearchFlag(CommandLine& line, const std::string& option) {
+    if (option == "--org") return &line.Org;
+    if (option == "--both") return &line.Both;
+    if (option == "--exact") return &line.Exact;
+    if (option == "--ignore-case") return &line.IgnoreCase;
+    return nullptr;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -58,8 +67,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.TextEncoding = ParseEncoding(args[++i]);
         } else if (a.rfind("--encoding=", 0) == 0) {
             line.TextEncoding = ParseEncoding(a.substr(11));
-        } else if (a == "--org" || a == "--both" || a == "--exact" || a == "--ignore-case") {
-            (a == "--org" ? line.Org : a == "--both" ? line.Both : a == "--exact" ? line.Exact : line.IgnoreCase) = true;
+        } else if (bool* flag = SearchFlag(line, a)) {
+            *flag = true;
             searchOptions.push_back(a);
         } else {
             throw UsageError("unknown option '" + a + "'");

@@ -35,11 +35,7 @@ public:
             out += address ? "not found" : "not a valid address";
             ++FMisses;
         } else {
-            AppendRange(out, r->StartIP, r->EndIP);
-            out.push_back('\t');
-            out += FTexts.Display(r->Region);
-            out.push_back('\t');
-            out += FTexts.Display(r->Org);
+            AppendShownRecord(out, *r, FTexts);
         }
         FOut.LineDone();
     }

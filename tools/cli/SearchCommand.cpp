@@ -1,5 +1,4 @@
 // norrith search: every record whose texts match, by the program's rules.
-#include "AddressText.h"
 #include "Commands.h"
 #include "Database.h"
 #include "GbkText.h"
@@ -47,11 +46,7 @@ int RunSearch(const CommandLine& line, const Streams& io) {
         std::string& buffer = out.Buffer();
         buffer += std::to_string(r->Index);
         buffer.push_back('\t');
-        AppendRange(buffer, r->StartIP, r->EndIP);
-        buffer.push_back('\t');
-        buffer += texts.Display(r->Region);
-        buffer.push_back('\t');
-        buffer += texts.Display(r->Org);
+        AppendShownRecord(buffer, *r, texts);
         out.LineDone();
         if (r->Index >= db.Count()) break;
         start = r->Index + 1;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "AddressText.h"
+
 namespace cli {
 namespace {
 
@@ -52,6 +54,14 @@ const std::string* TextRenderer::Exact(const char* text, std::string& problem) {
         return nullptr;
     }
     return &r.Exact;
+}
+
+void AppendShownRecord(std::string& out, const TIPInfoRec& record, TextRenderer& texts) {
+    AppendRange(out, record.StartIP, record.EndIP);
+    out.push_back('\t');
+    out += texts.Display(record.Region);
+    out.push_back('\t');
+    out += texts.Display(record.Org);
 }
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 
 #include "Encoding.h"
 #include "GbkText.h"
+#include "norrith.h"
 
 namespace cli {
 
@@ -36,5 +37,8 @@ private:
     GbkText& FGbk;
     std::unordered_map<const char*, Rendered> FCache;
 };
+
+// Appends range<TAB>Region<TAB>Org of a record as lookup and search show it.
+void AppendShownRecord(std::string& out, const TIPInfoRec& record, TextRenderer& texts);
 
 }  // namespace cli
