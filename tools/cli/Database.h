@@ -41,17 +41,19 @@ public:
     // True when every range starts after the one before it ends.
     bool AscendingAndDisjoint() const { return FAscending; }
 
-    // Range starts and ends in record order: record i is at i - 1.
-    const std::vector<uint32_t>& Starts() const { return FStarts; }
-    const std::vector<uint32_t>& Ends() const { return FEnds; }
+    struct Range {
+        uint32_t Start;
+        uint32_t End;
+    };
+    // The ranges in record order: record i is at i - 1.
+    const std::vector<Range>& Ranges() const { return FRanges; }
 
 private:
     std::string FPath;
     int32_t FCount = 0;
     uint64_t FFileSize = 0;
     bool FAscending = false;
-    std::vector<uint32_t> FStarts;
-    std::vector<uint32_t> FEnds;
+    std::vector<Range> FRanges;  // start and end side by side: one cache line a lookup
     // For ascending files: FBucketStart[b] is the number of ranges starting
     // below b << 16, so a lookup bisects only the few ranges of one bucket
     // instead of the whole index.

@@ -15,9 +15,9 @@ namespace {
 // start hold none.
 uint64_t CoveredAddresses(const Database& db) {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
-    ranges.reserve(db.Starts().size());
-    for (std::size_t i = 0; i < db.Starts().size(); ++i)
-        if (db.Starts()[i] <= db.Ends()[i]) ranges.emplace_back(db.Starts()[i], db.Ends()[i]);
+    ranges.reserve(db.Ranges().size());
+    for (const auto& r : db.Ranges())
+        if (r.Start <= r.End) ranges.emplace_back(r.Start, r.End);
     if (!db.AscendingAndDisjoint()) std::sort(ranges.begin(), ranges.end());
 
     uint64_t covered = 0;
