@@ -383,6 +383,14 @@ void TStringGridTest::scrollBoxMovesViewOnlyWhenReleased()
     QVERIFY(w.Recorder->Selections().isEmpty());
     QVERIFY(w.Grid->CellRect(1, 1).isEmpty());
 
+    // The wheel scrolls the view at once, also without tracking.
+    const QPoint inside = w.Centre(1, 505);
+    QWheelEvent wheel(inside, w.Grid->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.Grid->viewport(), &wheel);
+    QVERIFY(w.Grid->TopRow() > 501);
+    QCOMPARE(w.Grid->Row(), 1);
+
     // Few rows: no vertical bar; wide columns: a horizontal one.
     w.Grid->SetRowCount(3);
     w.Grid->SetColWidths(3, 900);
