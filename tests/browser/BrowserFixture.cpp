@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QStringEncoder>
 
 std::string Gbk(const char* utf8)
@@ -68,7 +69,8 @@ void ModalCatcher::Poll()
         box->button(QMessageBox::Ok)->click();
     } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         ++FileDialogs;
-        if (OnFileDialog)
+        // A dialog that keeps coming back refused the answer: give up on it.
+        if (OnFileDialog && FileDialogs <= 3)
             OnFileDialog(dialog);
         else
             dialog->reject();
@@ -77,7 +79,14 @@ void ModalCatcher::Poll()
 
 void ChooseFile(QFileDialog* dialog, const QString& path)
 {
-    dialog->selectFile(path);
+    // Typed as a user would: selectFile() leaves the name field alone while
+    // it has the focus.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) {
+        dialog->reject();
+        return;
+    }
+    name->setText(path);
     // Through the base, where accept() is public; the dialog's own check runs.
     static_cast<QDialog*>(dialog)->accept();
 }
