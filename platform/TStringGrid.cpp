@@ -55,7 +55,8 @@ void TStringGrid::SetRowCount(int value)
         return;
     FRowCount = value;
     FAnchor = std::min(FAnchor, LastRow());
-    if (FRow > LastRow()) {
+    const bool currentRowLost = FRow > LastRow();
+    if (currentRowLost) {
         // The current row must stay in the grid whatever the handler answers.
         const int newRow = LastRow();
         bool canSelect = true;
@@ -64,7 +65,8 @@ void TStringGrid::SetRowCount(int value)
         FAnchor = newRow;
     }
     UpdateScrollBars();
-    if (FRow < FTopRow || FRow >= FTopRow + std::max(1, VisibleRowCount()))
+    // A row count that only grows leaves the view where the user put it.
+    if (currentRowLost)
         ScrollIntoView(FRow);
     viewport()->update();
 }
@@ -117,7 +119,7 @@ void TStringGrid::SetRow(int value)
     if (value < FixedRowCount || value > LastRow())
         throw std::out_of_range("Grid index out of range");
     if (value != FRow) {
-        MoveCurrent(FCol, value, true);
+        MoveCurrent(FCol, value);
         return;
     }
     // Same row: nothing to notify, but the row is still made the one
@@ -273,7 +275,7 @@ int TStringGrid::ColumnBoundaryAt(int x) const
 
 // Selection.
 
-bool TStringGrid::MoveCurrent(int col, int row, bool moveAnchor)
+bool TStringGrid::MoveCurrent(int col, int row)
 {
     bool canSelect = true;
     emit OnSelectCell(this, col, row, canSelect);
@@ -282,8 +284,7 @@ bool TStringGrid::MoveCurrent(int col, int row, bool moveAnchor)
     // The handler may have changed the row count: stay inside the grid.
     FRow = std::clamp(row, FixedRowCount, LastRow());
     FCol = std::clamp(col, FixedColCount, ColCount() - 1);
-    if (moveAnchor)
-        FAnchor = FRow;
+    FAnchor = FRow;
     ScrollIntoView(FRow);
     viewport()->update();
     return true;
@@ -380,7 +381,7 @@ void TStringGrid::HandleKey(quint16 key, TShiftState shift)
         // The page keys move the view with the row, as far as it can go.
         const int oldTop = FTopRow;
         SetTopRow(newTop);
-        if (!MoveCurrent(FCol, target, true))
+        if (!MoveCurrent(FCol, target))
             SetTopRow(oldTop);
     } else if (FAnchor != FRow) {
         // No move, but a plain key collapses a range to the current row.
@@ -410,7 +411,7 @@ void TStringGrid::mousePressEvent(QMouseEvent* event)
         MoveAnchor(row);
         return;
     }
-    FSelecting = MoveCurrent(col, row, true);
+    FSelecting = MoveCurrent(col, row);
 }
 
 void TStringGrid::mouseMoveEvent(QMouseEvent* event)

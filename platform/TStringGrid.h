@@ -163,7 +163,9 @@ private:
     int RowAtY(int y) const;
     int ColumnAtX(int x) const;
     int ColumnBoundaryAt(int x) const;
-    bool MoveCurrent(int col, int row, bool moveAnchor);
+    // Makes a cell current after OnSelectCell agrees; the range collapses to
+    // its row, which is scrolled into view.
+    bool MoveCurrent(int col, int row);
     void MoveAnchor(int row);
     void ScrollIntoView(int row);
     void HandleKey(quint16 key, TShiftState shift);

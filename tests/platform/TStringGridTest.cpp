@@ -382,6 +382,9 @@ void TStringGridTest::scrollBoxMovesViewOnlyWhenReleased()
     QCOMPARE(w.Grid->Row(), 1);
     QVERIFY(w.Recorder->Selections().isEmpty());
     QVERIFY(w.Grid->CellRect(1, 1).isEmpty());
+    // A larger row count (a bigger database) leaves the view where it is.
+    w.Grid->SetRowCount(2000);
+    QCOMPARE(w.Grid->TopRow(), 501);
 
     // The wheel scrolls the view at once, also without tracking.
     const QPoint inside = w.Centre(1, 505);
