@@ -28,6 +28,7 @@ namespace {
 constexpr int kMaxRedirects = 16;    // per location field; a 17th fails the field
 constexpr uint32_t kEntrySize = 7;   // StartIP (4) + RecordOffset (3)
 constexpr uint32_t kHeaderSize = 8;
+constexpr uint32_t kPrefixes = 65536;  // lookups start from the address's top 16 bits
 
 const char EmptyText[] = "";
 
@@ -43,15 +44,12 @@ struct TDatabase {
     TDatabaseImage Image;
     uint32_t FirstIndexOffset = 0;
     int32_t RecordCount = 0;
-    // For each first octet, the first record of the last run of records
-    // starting with it, or -1.
-    int32_t FirstOctetIndex[256];
     // Every range well formed, ascending and disjoint: lookups may bisect.
     bool Ordered = false;
-    // For ordered files, the records that can hold an address of octet o lie
-    // within [LookupLow[o], LookupHigh[o]].
-    int32_t LookupLow[256];
-    int32_t LookupHigh[256];
+    // For ordered files: PrefixBounds[p] is the number of records starting
+    // below address p << 16, so the record that can hold an address of prefix
+    // p lies within [PrefixBounds[p], PrefixBounds[p + 1]].
+    std::vector<int32_t> PrefixBounds;
 };
 
 // Module state: one database per process, one record handed out.
@@ -213,25 +211,9 @@ TDatabaseImage ReadFileImage(const char* path) {
 }
 #endif
 
-// The bounds within which a lookup of an address of first octet o must
-// bisect, for an ordered file: from the record before the first one starting
-// at octet o or below, to the last one starting at octet o or below.
-void BuildLookupBounds(TDatabase& db) {
-    int32_t low = 1;
-    for (int octet = 0; octet < 256; ++octet) {
-        if (db.FirstOctetIndex[octet] != -1) low = std::max(1, db.FirstOctetIndex[octet] - 1);
-        db.LookupLow[octet] = low;
-    }
-    int32_t high = db.RecordCount;
-    for (int octet = 255; octet >= 0; --octet) {
-        db.LookupHigh[octet] = high;
-        if (db.FirstOctetIndex[octet] != -1) high = db.FirstOctetIndex[octet] - 1;
-    }
-}
-
 // Applies the header rules and walks the index: every entry and every EndIP
-// must lie in the file. Builds the first-octet index and notes whether the
-// ranges are ordered. False for a file that breaks a rule.
+// must lie in the file. Notes whether the ranges are ordered and, if so, the
+// prefix bounds of lookups. False for a file that breaks a rule.
 bool ValidateDatabase(TDatabase& db) {
     const TDatabaseImage& image = db.Image;
     const uint8_t* header = ImageAt(image, 0, kHeaderSize);
@@ -243,15 +225,16 @@ bool ValidateDatabase(TDatabase& db) {
         return false;
     db.FirstIndexOffset = static_cast<uint32_t>(firstIndex);
     db.RecordCount = (lastIndex - firstIndex) / static_cast<int32_t>(kEntrySize) + 1;
-    std::fill(std::begin(db.FirstOctetIndex), std::end(db.FirstOctetIndex), -1);
 
     // Entries follow each other, so they all lie in the file when the last does.
     const uint8_t* entry = ImageAt(image, db.FirstIndexOffset, static_cast<uint32_t>(db.RecordCount) * kEntrySize);
     if (!entry) return false;
-    // One pass: rule 5 for every EndIP, the first-octet runs, and whether
-    // every range is well formed and lies above the one before it.
+    // One pass: rule 5 for every EndIP, whether every range is well formed
+    // and lies above the one before it, and the prefix bounds as if so.
+    std::vector<int32_t>& bounds = db.PrefixBounds;
+    bounds.assign(kPrefixes + 1, 0);
+    uint32_t nextPrefix = 0;
     bool ordered = true;
-    uint32_t previousOctet = 256;
     uint32_t previousEnd = 0;
     bool first = true;
     for (int32_t i = 1; i <= db.RecordCount; ++i, entry += kEntrySize) {
@@ -259,15 +242,14 @@ bool ValidateDatabase(TDatabase& db) {
         const uint8_t* record = ImageAt(image, Load24(entry + 4), 4);
         if (!record) return false;
         const uint32_t endIp = Load32(record);
-        const uint32_t octet = startIp >> 24;
-        if (octet != previousOctet) db.FirstOctetIndex[octet] = i;
-        previousOctet = octet;
+        for (const uint32_t prefix = startIp >> 16; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i - 1;
         ordered &= (startIp <= endIp) & (first | (previousEnd < startIp));
         previousEnd = endIp;
         first = false;
     }
+    while (nextPrefix <= kPrefixes) bounds[nextPrefix++] = db.RecordCount;
     db.Ordered = ordered;
-    if (ordered) BuildLookupBounds(db);
+    if (!ordered) bounds = {};
     return true;
 }
 
@@ -308,11 +290,11 @@ bool Holds(uint32_t startIp, uint32_t endIp, uint32_t numeric) { return startIp 
 // Ranges are ascending and disjoint: the only candidate is the last record
 // starting at or below the address.
 int32_t BisectLookup(uint32_t numeric) {
-    const int octet = static_cast<int>(numeric >> 24);
-    int32_t low = Database.LookupLow[octet];
-    int32_t high = Database.LookupHigh[octet];
+    const uint32_t prefix = numeric >> 16;
+    int32_t low = std::max(Database.PrefixBounds[prefix], 1);
+    int32_t high = Database.PrefixBounds[prefix + 1];
     if (high < low || StartIpOf(Database, low) > numeric) {
-        FetchQuick(std::max(low, 1));
+        FetchQuick(low);
         return -1;
     }
     while (low < high) {  // invariant: StartIP(low) <= numeric

@@ -114,7 +114,7 @@ TEST(SearchIP, BisectionAgreesWithAScanOnRandomFiles) {
         std::vector<qqwry::WriterRecord> records;
         const int count = 1 + static_cast<int>(random() % 60);
         // Ordered files: ascending disjoint ranges with gaps, clustered in a
-        // few octets so that octet bounds matter.
+        // few octets so that the prefix bounds matter.
         uint32_t next = static_cast<uint32_t>(random() % 3) << 30;
         for (int i = 0; i < count; ++i) {
             qqwry::WriterRecord r;
