@@ -32,10 +32,8 @@ public:
     // one shared record: read it before the next call.
     const TIPInfoRec* Record(int32_t index) const { return GetIPInfoRec(index, 0); }
 
-    // The record whose range holds `address` (first octet most significant),
-    // with its texts, or null. In a file of ascending disjoint ranges that
-    // record is unique and found here through FBucketStart; in any other
-    // file the library's SearchIP decides.
+    // The first record whose range holds `address` (first octet most
+    // significant), with its texts, or null.
     const TIPInfoRec* Find(uint32_t address) const;
 
     // True when every range starts after the one before it ends.
@@ -53,11 +51,7 @@ private:
     int32_t FCount = 0;
     uint64_t FFileSize = 0;
     bool FAscending = false;
-    std::vector<Range> FRanges;  // start and end side by side: one cache line a lookup
-    // For ascending files: FBucketStart[b] is the number of ranges starting
-    // below b << 16, so a lookup bisects only the few ranges of one bucket
-    // instead of the whole index.
-    std::vector<uint32_t> FBucketStart;
+    std::vector<Range> FRanges;
 };
 
 }  // namespace cli
