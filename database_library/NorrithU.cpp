@@ -60,7 +60,8 @@ int32_t RecordCache = -1;
 uint32_t ReadPosition = 0;
 
 // Per-call memory of SearchRecord, kept to reuse its capacity: for every text
-// offset, whether it was compared and whether it matched, as pairs of words.
+// offset, whether it was compared, whether it matched and whether the walk to
+// the end of a text passed it, as triples of words.
 std::vector<uint64_t> SearchMemory;
 
 // ---------------------------------------------------------------------------
@@ -99,7 +100,10 @@ uint32_t EndIpAt(const TDatabase& db, uint32_t recordOffset) { return Load32(Ima
 // or past the end, its redirect offset is cut off, or it would need a 17th
 // redirect) is the empty text and leaves the position where that field
 // began. The outermost return redirect decides where the next field begins.
-// Without `advance`, only the text is wanted: the end of an inline text is not sought.
+// Without `advance`, only the text is wanted: the end of an inline text is not
+// sought, and when the next field would begin there, `position` is left at
+// kEndNotSought.
+constexpr uint32_t kEndNotSought = UINT32_MAX;
 const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true) {
     uint64_t at = position;
     bool returns = false;
@@ -121,7 +125,11 @@ const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, b
         }
         // Inline text. The image's trailing 0x00 ends a text cut off by the end of the file.
         text = reinterpret_cast<const char*>(kind);
-        if (!advance || returns) break;  // the end of the text decides nothing
+        if (returns) break;  // the end of the text decides nothing
+        if (!advance) {
+            at = kEndNotSought;
+            break;
+        }
         const auto* end = static_cast<const uint8_t*>(
             std::memchr(kind, 0, static_cast<size_t>(image.Size - static_cast<int64_t>(at))));
         at = end ? static_cast<uint64_t>(end - image.Bytes.get()) + 1 : static_cast<uint64_t>(image.Size);
@@ -392,8 +400,8 @@ bool IsSearchMode(uint8_t mode) {
 class TSearchMemo {
 public:
     TSearchMemo(const TDatabaseImage& image, const TTextMatcher& matcher)
-        : FBase(reinterpret_cast<const char*>(image.Bytes.get())), FMatcher(matcher) {
-        SearchMemory.assign((static_cast<size_t>(image.Size) / 64 + 1) * 2, 0);
+        : FBase(reinterpret_cast<const char*>(image.Bytes.get())), FSize(static_cast<size_t>(image.Size)), FMatcher(matcher) {
+        SearchMemory.assign((FSize / 64 + 1) * 3, 0);
         FBits = SearchMemory.data();
     }
 
@@ -431,17 +439,35 @@ public:
         return found;
     }
 
+    // Where the field after the inline text at `text` begins. Every text that
+    // ends with the same run of bytes is followed by the same field, so each
+    // run is walked once per search: false when an earlier record's walk
+    // reached this run already, and so tested the field after it already.
+    bool EndOfNewRun(const char* text, uint32_t& position) {
+        size_t at = static_cast<size_t>(text - FBase);
+        for (; FBase[at] != 0; ++at) {
+            uint64_t& walked = FBits[at / 64 * 3 + 2];
+            const uint64_t bit = uint64_t{1} << (at % 64);
+            if (walked & bit) return false;
+            walked |= bit;
+        }
+        // The image's own trailing 0x00 ends a text cut off by the end of the file.
+        position = static_cast<uint32_t>(at < FSize ? at + 1 : FSize);
+        return true;
+    }
+
 private:
-    // Two words per 64 offsets: known, then found.
-    bool Known(size_t offset) const { return FBits[offset / 64 * 2] >> (offset % 64) & 1; }
-    bool Found(size_t offset) const { return FBits[offset / 64 * 2 + 1] >> (offset % 64) & 1; }
+    // Three words per 64 offsets: known, found, walked.
+    bool Known(size_t offset) const { return FBits[offset / 64 * 3] >> (offset % 64) & 1; }
+    bool Found(size_t offset) const { return FBits[offset / 64 * 3 + 1] >> (offset % 64) & 1; }
     void Remember(size_t offset, bool found) {
         const uint64_t bit = uint64_t{1} << (offset % 64);
-        FBits[offset / 64 * 2] |= bit;
-        if (found) FBits[offset / 64 * 2 + 1] |= bit;
+        FBits[offset / 64 * 3] |= bit;
+        if (found) FBits[offset / 64 * 3 + 1] |= bit;
     }
 
     const char* FBase;
+    size_t FSize;
     const TTextMatcher& FMatcher;
     uint64_t* FBits;
 };
@@ -495,9 +521,12 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* tex
     const bool testRegion = (mode & smRegion) != 0;
     for (int32_t i = start; i <= Database.RecordCount; ++i) {
         uint32_t position = RecordOffsetOf(Database, i) + 4;
-        const char* region = ReadLocationField(Database.Image, position, !testRegion || both);
+        const char* region = ReadLocationField(Database.Image, position, false);
         bool match = testRegion && memo.Matches(region);
-        if (!match && (both || !testRegion)) match = memo.Matches(ReadLocationField(Database.Image, position));
+        if (!match && (both || !testRegion)) {
+            if (position == kEndNotSought && !memo.EndOfNewRun(region, position)) continue;
+            match = memo.Matches(ReadLocationField(Database.Image, position));
+        }
         if (match) return Fetch(i, false);
     }
     Fetch(Database.RecordCount, false);

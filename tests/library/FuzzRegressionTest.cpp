@@ -22,7 +22,61 @@ std::string TailsFile(const std::vector<uint32_t>& order) {
     return bytes + U32(0xFFFFFFFF) + kRun + "\0O\0"s;
 }
 
+// Records that reach one run of text "LONG" + GBK + "text" in every way:
+// inline, by a move redirect to its start or into it (both then read the Org
+// after the run), by a return redirect into it (an Org of its own), and
+// several index entries naming the same record.
+std::string SharedRunFile() {
+    const std::string run = "LONG\xB0\xA1text"s;
+    const uint32_t r1 = 8, r2 = r1 + 4 + static_cast<uint32_t>(run.size()) + 1 + 3, r3 = r2 + 8, r4 = r3 + 11;
+    const std::string records = U32(0xFFFFFFFF) + run + "\0O1\0"s +          // r1: inline
+                                U32(0xFFFFFFFF) + "\x01"s + U24(r1 + 9) +      // r2: move into the run
+                                U32(0xFFFFFFFF) + "\x02"s + U24(r1 + 10) + "O2\0"s +  // r3: return into it
+                                U32(0xFFFFFFFF) + "\x01"s + U24(r1 + 4);       // r4: move to its start
+    const uint32_t first = r4 + 8;
+    const uint32_t order[] = {r2, r1, r3, r4, r1, r2, r3, r1};
+    std::string bytes = Header(first, first + 7 * 7) + records;
+    for (uint32_t i = 0; i < 8; ++i) bytes += Entry(i << 24, order[i]);
+    return bytes;
+}
+
 }  // namespace
+
+// Searching the Org of records whose Regions ended in one long inline text
+// looked for that text's end once per record: time quadratic in the file's
+// size (5 s for a 4 MB file). Now each run is walked once per search, and a
+// record whose Region ends in a run walked already reads the Org tested
+// already. From every start, the answers must stay those of the records
+// fetched one by one.
+TEST(FuzzRegression, OrgSearchAfterTextsSharingOneRun) {
+    ASSERT_TRUE(Load(SharedRunFile()));
+    const int32_t count = GetIPCount();
+    ASSERT_EQ(count, 8);
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (int32_t i = 1; i <= count; ++i) {
+        const TIPInfoRec* r = GetIPInfoRec(i, 0);
+        texts.emplace_back(r->Region, r->Org);
+    }
+    EXPECT_EQ(texts[0], std::make_pair("\xA1text"s, "O1"s));
+    EXPECT_EQ(texts[2], std::make_pair("text"s, "O2"s));
+    for (const std::string pattern : {"O1", "O2", "O", "o1", "LONG", "text", "\xB0\xA1", "\xA1"}) {
+        for (int mode : {2, 6, 10, 14, 3, 7, 11, 1}) {
+            const bool exact = mode & smExact, fold = mode & smIgnoreCase;
+            for (int32_t start = 1; start <= count; ++start) {
+                SCOPED_TRACE(testing::Message() << testing::PrintToString(pattern) << " mode " << mode << " from " << start);
+                int32_t expected = 0;
+                for (int32_t i = start; i <= count && !expected; ++i) {
+                    const auto& [region, org] = texts[static_cast<size_t>(i - 1)];
+                    if (((mode & smRegion) && reference::TextMatches(region, pattern, exact, fold)) ||
+                        ((mode & smOrg) && reference::TextMatches(org, pattern, exact, fold)))
+                        expected = i;
+                }
+                const TIPInfoRec* r = SearchRecord(start, pattern.c_str(), static_cast<uint8_t>(mode));
+                EXPECT_EQ(r ? r->Index : 0, expected);
+            }
+        }
+    }
+}
 
 // A file whose records read every tail of one text made each search compare
 // that text once per tail: time quadratic in the file's size, seconds for a
