@@ -127,6 +127,17 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
     tails += U32(0xFFFFFFFF) + run + "\0O\0"s;
     seeds.emplace_back("tails-of-one-text", tails);
 
+    // Records reaching one run of text inline, by a move redirect to its
+    // start or into it, and by a return redirect into it; entries repeated.
+    const std::string shared = "LONG\xB0\xA1text";
+    const uint32_t r1 = 8, r2 = r1 + 4 + static_cast<uint32_t>(shared.size()) + 4, r3 = r2 + 8, r4 = r3 + 11;
+    std::string sharedRun = Header(r4 + 8, r4 + 8 + 7 * 7) + U32(0xFFFFFFFF) + shared + "\0O1\0"s +
+                            U32(0xFFFFFFFF) + Move(r1 + 9) + U32(0xFFFFFFFF) + Return(r1 + 10) + "O2\0"s +
+                            U32(0xFFFFFFFF) + Move(r1 + 4);
+    uint32_t entryStart = 0;
+    for (uint32_t target : {r2, r1, r3, r4, r1, r2, r3, r1}) sharedRun += Entry(entryStart++ << 24, target);
+    seeds.emplace_back("one-run-shared", sharedRun);
+
     // Inputs with a control part, and with a second file loaded over the first.
     seeds.emplace_back("control-worked", WorkedFile() + "#NEXT#\x01\x02\x03\x04\x05\x06\x07\x08\x09"s);
     seeds.emplace_back("two-files", WorkedFile() + "#NEXT#\x10\x20\x30\x40#NEXT#"s + FieldFile(Move(24) + "X\0Y\0"s));
