@@ -376,8 +376,10 @@ void TForm1::Button2Click(QObject* Sender)
     }
     bool encoded = false;
     const QByteArray gbk = ToGbk(text, &encoded);
-    // A character without a GBK form appears in no database text.
-    const TIPInfoRec* hit = encoded ? SearchRecord(NextSearchRow, gbk.constData(), mode) : nullptr;
+    // No database text holds a character without a GBK form, nor a NUL,
+    // which would cut the text short on its way to the library.
+    const bool searchable = encoded && !gbk.contains('\0');
+    const TIPInfoRec* hit = searchable ? SearchRecord(NextSearchRow, gbk.constData(), mode) : nullptr;
     if (hit == nullptr) {
         ShowNothingFound();
         return;

@@ -50,7 +50,7 @@ private slots:
     void textSearchStepsThroughMatches();
     void emptyOrBlankTextShowsTheBox_data();
     void emptyOrBlankTextShowsTheBox();
-    void unencodableTextFindsNothing();
+    void unsearchableTextFindsNothing();
     void startRowFollowsClicksAndEdits();
     void f3OnlyInTheGridAndOnButton2();
 
@@ -186,7 +186,7 @@ void SearchTest::emptyOrBlankTextShowsTheBox()
     QCOMPARE(NextSearchRow, 4);
 }
 
-void SearchTest::unencodableTextFindsNothing()
+void SearchTest::unsearchableTextFindsNothing()
 {
     // GBK has no emoji; an encoder would put "?" in its place, which records
     // 8 holds in both texts.
@@ -196,6 +196,9 @@ void SearchTest::unencodableTextFindsNothing()
     QCOMPARE(PressF3(), NothingFound);
     SetSearch(3, QStringLiteral("?"));
     QCOMPARE(PressF3(), 8);
+    // A NUL inside the text would cut it to "北京" on its way to the library.
+    SetSearch(3, QStringLiteral("北京") + QChar(0) + QStringLiteral("纽约"));
+    QCOMPARE(PressF3(), NothingFound);
 }
 
 void SearchTest::startRowFollowsClicksAndEdits()
