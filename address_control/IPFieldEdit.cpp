@@ -31,6 +31,7 @@ TIPFieldEdit::TIPFieldEdit(int position, QWidget* parent)
     // The first text is stored before the change handling is connected, so
     // creating a field validates nothing.
     setText(QStringLiteral("0"));
+    setCursorPosition(0);
     setFrame(false);
     setAlignment(Qt::AlignCenter);
     // Dropped text would bypass the character filter and the length limit.
@@ -110,6 +111,11 @@ void TIPFieldEdit::PasteLimited(QClipboard::Mode mode)
     if (room == 0 && !hasSelectedText())
         return;
     insert(clip.left(room));
+}
+
+void TIPFieldEdit::PasteClipboard()
+{
+    PasteLimited(QClipboard::Clipboard);
 }
 
 void TIPFieldEdit::DotTyped()
@@ -215,11 +221,13 @@ void TIPFieldEdit::focusInEvent(QFocusEvent* event)
 
 void TIPFieldEdit::contextMenuEvent(QContextMenuEvent* event)
 {
+    // The standard menu, with its Paste held to the typing limit. The line
+    // edit connects that action by name; only the Paste action disconnects.
     QMenu* menu = createStandardContextMenu();
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QStringLiteral("edit-paste")) {
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, [this] { PasteLimited(); });
+        if (disconnect(action, SIGNAL(triggered()), this, SLOT(paste()))
+            || disconnect(action, &QAction::triggered, this, &QLineEdit::paste)) {
+            connect(action, &QAction::triggered, this, &TIPFieldEdit::PasteClipboard);
         }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -57,6 +57,7 @@ protected:
 
 private slots:
     void NoteUserEdit();
+    void PasteClipboard();
 
 private:
     bool HandleArrow(QKeyEvent* event);
