@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -71,6 +72,15 @@ void StartupTest::componentsCarryTheirNames()
 void StartupTest::startState()
 {
     QCOMPARE(FForm->windowTitle(), QStringLiteral("Brevand(诺瑞思工作室)"));
+    // 8 point, in "MS Sans Serif" where installed, else a font with the
+    // Chinese characters; the status bar keeps the system's font.
+    QCOMPARE(FForm->font().pointSize(), 8);
+    QCOMPARE(FForm->Grid->font(), FForm->font());
+    const QString family = QFontInfo(FForm->font()).family();
+    QVERIFY2(family == QStringLiteral("MS Sans Serif") ||
+                 QRawFont::fromFont(FForm->font()).supportsCharacter(QChar(0x533A)),
+             qPrintable(family));
+    QCOMPARE(FForm->StatusBar1->font(), QApplication::font(FForm->StatusBar1));
     QCOMPARE(FForm->N1->title(), QStringLiteral("文件(&F)"));
     QCOMPARE(FForm->N2->text(), QStringLiteral("打开(&O)"));
     QCOMPARE(FForm->N2->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
