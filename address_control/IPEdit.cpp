@@ -60,8 +60,11 @@ TIPEdit::TIPEdit(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     FColor = palette().color(QPalette::Base);
 
-    for (int i = 0; i < FieldCount; ++i)
-        FFields.at(static_cast<std::size_t>(i)) = new TIPFieldEdit(i, this);
+    for (int i = 0; i < FieldCount; ++i) {
+        auto* field = new TIPFieldEdit(i, this);
+        field->setObjectName(QStringLiteral("Field%1").arg(i));
+        FFields.at(static_cast<std::size_t>(i)) = field;
+    }
 
     SetCursor(QCursor(Qt::IBeamCursor));
     resize(DefaultWidth, DefaultHeight);
@@ -88,6 +91,11 @@ TIPEdit::~TIPEdit()
         delete field;
         field = nullptr;
     }
+}
+
+QSize TIPEdit::sizeHint() const
+{
+    return QSize(DefaultWidth, DefaultHeight);
 }
 
 QString TIPEdit::GetIPString() const

@@ -51,8 +51,11 @@ public:
     // Width of the sunken edge of a bordered control.
     static constexpr int ClientEdge = 2;
 
+    // The fields are named "Field0" to "Field3".
     explicit TIPEdit(QWidget* parent = nullptr);
     ~TIPEdit() override;
+
+    QSize sizeHint() const override;
 
     QString GetIPString() const;
     void SetIPString(const QString& text);

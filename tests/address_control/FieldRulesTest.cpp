@@ -65,6 +65,7 @@ void FieldRulesTest::NewControlHoldsZeroAddress()
     QCOMPARE(c.Texts(), QStringLiteral("0|0|0|0"));
     QCOMPARE(c.Edit->property("IPString").toString(), QStringLiteral("0.0.0.0"));
     QCOMPARE(c.Edit->property("Error").toBool(), false);
+    QCOMPARE(c.Edit->findChild<TIPFieldEdit*>(QStringLiteral("Field2")), c.Field(2));
 }
 
 void FieldRulesTest::WriteAndReadAddress_data()

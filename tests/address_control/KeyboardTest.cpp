@@ -302,10 +302,12 @@ void KeyboardTest::FocusWithinControlStays()
     QCOMPARE(W->FocusedIndex(), 3);
 
     // Leaving for another window and coming back is no entry.
-    QWidget other;
+    QLineEdit other;
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
+    other.setFocus(Qt::OtherFocusReason);
+    QVERIFY(other.hasFocus());
     W->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(W));
     QCOMPARE(W->FocusedIndex(), 3);
