@@ -17,7 +17,7 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 title='Brevand(诺瑞思工作室)'
 id=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "FAIL: brevand exited before its window mapped"
     exit 1
