@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real brevand on a virtual X server and checks that its main window
-# maps with the program's title and its stored size (818 wide; 451 below the
-# menu bar).
+# maps with the program's title, its stored size (818 wide; 451 below the menu
+# bar) and the application icon.
 set -euo pipefail
 brevand=${1:?path of the brevand executable}
 
@@ -53,4 +53,8 @@ fi
 hints=$(xprop -id "$id" WM_NORMAL_HINTS)
 grep -q "minimum size: 818 by $height" <<<"$hints" || { echo "FAIL: $hints"; exit 1; }
 grep -q "maximum size: 818 by $height" <<<"$hints" || { echo "FAIL: $hints"; exit 1; }
-echo "PASS: the main window maps with its title and fixed size"
+# The application icon, in its two sizes.
+icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' || true)
+grep -q 'Icon (32 x 32)' <<<"$icons" || { echo "FAIL: no 32 x 32 icon"; exit 1; }
+grep -q 'Icon (16 x 16)' <<<"$icons" || { echo "FAIL: no 16 x 16 icon"; exit 1; }
+echo "PASS: the main window maps with its title, fixed size and icon"
