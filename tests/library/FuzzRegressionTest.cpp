@@ -1,4 +1,4 @@
-// What fuzzing the library found, kept as tests.
+// Faults found while fuzzing the library and checking its resource bounds, kept as tests.
 #include "LibraryFixture.h"
 
 #include "../../fuzz/ReferenceText.h"
