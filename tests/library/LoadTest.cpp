@@ -1,9 +1,12 @@
 // Loading: the header and index checks, the errors, and what a failed load leaves.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "LibraryFixture.h"
 
@@ -111,11 +114,13 @@ TEST(Load, MissingFileRaisesCannotOpenAndKeepsTheDatabase) {
 
 TEST(Load, FoldersAndPipesAreNotOpened) {
     TempFile file(WorkedFile());
-    const std::string folder = file.Path().substr(0, file.Path().rfind('/'));
+    const std::string folder = std::filesystem::path(file.Path()).parent_path().string();
     EXPECT_THROW(LoadQQWry(folder.c_str()), ENorrithLoadError);
+#if !defined(_WIN32)
     const std::string fifo = folder + "/pipe.dat";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
     EXPECT_THROW(LoadQQWry(fifo.c_str()), ENorrithLoadError);  // must not wait for a writer
+#endif
     EXPECT_THROW(LoadQQWry(nullptr), ENorrithLoadError);
 }
 
@@ -123,7 +128,7 @@ TEST(Load, FileTooLargeIsRefusedWhole) {
     ASSERT_TRUE(Load(WorkedFile()));
     TempFile file("");
     // Sparse: takes no disk space.
-    ASSERT_EQ(truncate(file.Path().c_str(), 0x80000000LL), 0) << std::strerror(errno);
+    std::filesystem::resize_file(file.Path(), 0x80000000ULL);
     try {
         LoadQQWry(file.Path().c_str());
         FAIL() << "no error raised";
@@ -134,7 +139,7 @@ TEST(Load, FileTooLargeIsRefusedWhole) {
     EXPECT_EQ(GetIPCount(), 2);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
 namespace {
 // In a child process: a good load, then a file too big for the memory left.
 [[noreturn]] void LoadWithTooLittleMemory(const std::string& path) {

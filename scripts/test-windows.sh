@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Cross-builds Norrith.dll and the library tests for 32- and 64-bit Windows,
+# checks the DLLs' exports and runs the 64-bit library tests under wine64.
+# 32-bit programs cannot run here: this machine's kernel has no 32-bit support.
+# Needs the packages of scripts/windows-packages.txt (scripts/setup.sh).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/build-windows.sh 32 64
+bash scripts/check-exports.sh build-win32 build-win64
+
+echo "== library tests under wine64 (build-win64)"
+export WINEPREFIX=$root/build-win64/wine-prefix
+wineserver=/usr/lib/wine/wineserver64
+# One wine server and its background services for all the tests. Started
+# here, away from ctest, the services hold no test's output open (ctest would
+# wait for them), and no test pays for starting them.
+cmake/wine64-run.sh cmd.exe /c exit >/dev/null 2>&1  # creates the prefix on the first run
+"$wineserver" -w
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+cmake/wine64-run.sh cmd.exe /c exit >/dev/null 2>&1
+ctest --test-dir build-win64 --output-on-failure -j2
