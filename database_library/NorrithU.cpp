@@ -157,67 +157,98 @@ void ForgetTexts() {
     SharedRecord.Org = EmptyText;
 }
 
+[[noreturn]] void FailToOpen(const char* path) {
+    Fail(ENorrithLoadError::Kind::CannotOpen, std::string("Cannot open file ") + path);
+}
+
+// The file being loaded, open for reading until the object goes.
+class TFileReader {
+public:
+    explicit TFileReader(const char* path);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    int64_t Size() const;                        // -1 when it cannot be had
+    size_t Read(uint8_t* buffer, size_t count);  // 0 at the end or on an error
+
+private:
+#if defined(_WIN32)
+    HANDLE FHandle;
+#else
+    int FHandle;
+#endif
+};
+
+#if defined(_WIN32)
+TFileReader::TFileReader(const char* path) {
+    // Others may read the file while we do, nobody may write it.
+    FHandle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (FHandle == INVALID_HANDLE_VALUE) FailToOpen(path);
+}
+
+TFileReader::~TFileReader() { CloseHandle(FHandle); }
+
+int64_t TFileReader::Size() const {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(FHandle, &size) ? size.QuadPart : -1;
+}
+
+size_t TFileReader::Read(uint8_t* buffer, size_t count) {
+    DWORD got = 0;
+    const auto chunk = static_cast<DWORD>(std::min<size_t>(count, 1u << 30));
+    return ReadFile(FHandle, buffer, chunk, &got, nullptr) ? got : 0;
+}
+#else
+TFileReader::TFileReader(const char* path) {
+    // O_NONBLOCK so that opening a FIFO cannot wait for a writer; only
+    // regular files are read.
+    FHandle = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (FHandle < 0) FailToOpen(path);
+    struct stat info;
+    if (fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(FHandle);
+        FailToOpen(path);
+    }
+}
+
+TFileReader::~TFileReader() { close(FHandle); }
+
+int64_t TFileReader::Size() const {
+    struct stat info;
+    return fstat(FHandle, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+size_t TFileReader::Read(uint8_t* buffer, size_t count) {
+    for (;;) {
+        const ssize_t got = read(FHandle, buffer, count);
+        if (got < 0 && errno == EINTR) continue;
+        return got > 0 ? static_cast<size_t>(got) : 0;
+    }
+}
+#endif
+
 // Reads the whole file at `path` into a new image. Raises for a file that
 // cannot be opened, is too large, does not fit in memory or cannot be read
 // whole; the current database is untouched either way.
-#if defined(_WIN32)
 TDatabaseImage ReadFileImage(const char* path) {
-    // Others may read the file while we do, nobody may write it.
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) Fail(ENorrithLoadError::Kind::CannotOpen, std::string("Cannot open file ") + path);
-    struct Closer {
-        HANDLE h;
-        ~Closer() { CloseHandle(h); }
-    } closer{file};
+    TFileReader file(path);
     ForgetTexts();
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
-    if (size.QuadPart > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
+    const int64_t size = file.Size();
+    if (size < 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
+    if (size > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
     TDatabaseImage image;
-    image.Size = static_cast<int32_t>(size.QuadPart);
+    image.Size = static_cast<int32_t>(size);
     image.Bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(image.Size) + 1]);
     if (!image.Bytes) Fail(ENorrithLoadError::Kind::OutOfMemory, "Out of memory while expanding memory stream");
-    uint32_t done = 0;
-    while (done < static_cast<uint32_t>(image.Size)) {
-        DWORD got = 0;
-        if (!ReadFile(file, image.Bytes.get() + done, static_cast<uint32_t>(image.Size) - done, &got, nullptr) || got == 0)
-            Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
+    for (size_t done = 0; done < static_cast<size_t>(image.Size);) {
+        const size_t got = file.Read(image.Bytes.get() + done, static_cast<size_t>(image.Size) - done);
+        if (got == 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
         done += got;
     }
     image.Bytes[static_cast<size_t>(image.Size)] = 0;
     return image;
 }
-#else
-TDatabaseImage ReadFileImage(const char* path) {
-    // O_NONBLOCK so that opening a FIFO cannot wait for a writer; only
-    // regular files are read.
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) Fail(ENorrithLoadError::Kind::CannotOpen, std::string("Cannot open file ") + path);
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        Fail(ENorrithLoadError::Kind::CannotOpen, std::string("Cannot open file ") + path);
-    ForgetTexts();
-    if (info.st_size > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
-    TDatabaseImage image;
-    image.Size = static_cast<int32_t>(info.st_size);
-    image.Bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(image.Size) + 1]);
-    if (!image.Bytes) Fail(ENorrithLoadError::Kind::OutOfMemory, "Out of memory while expanding memory stream");
-    size_t done = 0;
-    while (done < static_cast<size_t>(image.Size)) {
-        const ssize_t got = read(fd, image.Bytes.get() + done, static_cast<size_t>(image.Size) - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
-        done += static_cast<size_t>(got);
-    }
-    image.Bytes[static_cast<size_t>(image.Size)] = 0;
-    return image;
-}
-#endif
 
 // Applies the header rules and walks the index: every entry and every EndIP
 // must lie in the file. Notes whether the ranges are ordered and, if so, the
