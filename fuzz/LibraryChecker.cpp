@@ -59,6 +59,7 @@ void TLibraryChecker::Load(const std::string& bytes) {
         std::fprintf(stderr, "norrith_fuzz: a readable file raised: %s\n", e.what());
         std::abort();
     }
+    unlink(FPath.c_str());  // the library holds its own copy; libFuzzer's exit runs no clean-up
     CheckEqual(loaded, candidate->Valid(), "LoadQQWry result");
     // Opening the file drops the texts handed out so far.
     FRegion.clear();
