@@ -8,6 +8,7 @@
 #include "norrith.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -74,9 +75,15 @@ const uint8_t* ImageAt(const TDatabaseImage& image, uint64_t offset, uint32_t wi
     return image.Bytes.get() + offset;
 }
 
-// Little-endian numbers at a place ImageAt() has vouched for.
-uint32_t Load32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint32_t Load24(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16; }
+// Little-endian numbers at a place ImageAt() has vouched for. Load24 reads
+// a fourth byte, which is at worst the image's own trailing 0x00.
+uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v;
+}
+uint32_t Load24(const uint8_t* p) { return Load32(p) & 0xFFFFFF; }
 
 uint64_t EntryOffset(const TDatabase& db, int32_t index) {
     return db.FirstIndexOffset + static_cast<uint64_t>(index - 1) * kEntrySize;
@@ -105,6 +112,13 @@ uint32_t EndIpAt(const TDatabase& db, uint32_t recordOffset) { return Load32(Ima
 // kEndNotSought.
 constexpr uint32_t kEndNotSought = UINT32_MAX;
 const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true) {
+    // The usual field: a return redirect straight to an inline text.
+    if (const uint8_t* head = ImageAt(image, position, 4); head && head[0] == 0x02) {
+        if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
+            position += 4;
+            return reinterpret_cast<const char*>(target);
+        }
+    }
     uint64_t at = position;
     bool returns = false;
     uint64_t returnTo = 0;
