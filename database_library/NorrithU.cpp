@@ -284,25 +284,24 @@ bool ValidateDatabase(TDatabase& db) {
     if (!entry) return false;
     // One pass: rule 5 for every EndIP, whether every range is well formed
     // and lies above the one before it, and the prefix bounds as if so.
-    std::vector<int32_t>& bounds = db.PrefixBounds;
-    bounds.assign(kPrefixes + 1, 0);
+    db.PrefixBounds.assign(kPrefixes + 1, 0);
+    int32_t* const bounds = db.PrefixBounds.data();
+    const int32_t count = db.RecordCount;
     uint32_t nextPrefix = 0;
     bool ordered = true;
     uint32_t previousEnd = 0;
-    bool first = true;
-    for (int32_t i = 1; i <= db.RecordCount; ++i, entry += kEntrySize) {
+    for (int32_t i = 1; i <= count; ++i, entry += kEntrySize) {
         const uint32_t startIp = Load32(entry);
         const uint8_t* record = ImageAt(image, Load24(entry + 4), 4);
         if (!record) return false;
         const uint32_t endIp = Load32(record);
         for (const uint32_t prefix = startIp >> 16; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i - 1;
-        ordered &= (startIp <= endIp) & (first | (previousEnd < startIp));
+        ordered &= (startIp <= endIp) & ((i == 1) | (previousEnd < startIp));
         previousEnd = endIp;
-        first = false;
     }
-    while (nextPrefix <= kPrefixes) bounds[nextPrefix++] = db.RecordCount;
+    while (nextPrefix <= kPrefixes) bounds[nextPrefix++] = count;
     db.Ordered = ordered;
-    if (!ordered) bounds = {};
+    if (!ordered) db.PrefixBounds = {};
     return true;
 }
 
