@@ -516,6 +516,22 @@ private:
     uint64_t* FBits;
 };
 
+// A scan reads records in index order, but the fields they redirect to lie
+// anywhere in the file: ask for those a few records ahead of need.
+void PrefetchAhead(int32_t index) {
+    constexpr int32_t kRecordsAhead = 32, kTargetsAhead = 16;
+    const TDatabaseImage& image = Database.Image;
+    if (index + kRecordsAhead <= Database.RecordCount)
+        if (const uint8_t* record = ImageAt(image, RecordOffsetOf(Database, index + kRecordsAhead), 8))
+            __builtin_prefetch(record);
+    if (index + kTargetsAhead > Database.RecordCount) return;
+    // The Region field's target, and after a return redirect the Org field's.
+    const uint8_t* field = ImageAt(image, RecordOffsetOf(Database, index + kTargetsAhead) + 4ull, 8);
+    if (!field || (field[0] != 0x01 && field[0] != 0x02)) return;
+    __builtin_prefetch(image.Bytes.get() + Load24(field + 1));
+    if (field[0] == 0x02 && (field[4] == 0x01 || field[4] == 0x02)) __builtin_prefetch(image.Bytes.get() + Load24(field + 5));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -564,6 +580,7 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* tex
     TSearchMemo memo(Database.Image, matcher);
     const bool testRegion = (mode & smRegion) != 0;
     for (int32_t i = start; i <= Database.RecordCount; ++i) {
+        PrefetchAhead(i);
         uint32_t position = RecordOffsetOf(Database, i) + 4;
         const char* region = ReadLocationField(Database.Image, position, false);
         bool match = testRegion && memo.Matches(region);
