@@ -29,7 +29,6 @@ namespace {
 constexpr int kMaxRedirects = 16;    // per location field; a 17th fails the field
 constexpr uint32_t kEntrySize = 7;   // StartIP (4) + RecordOffset (3)
 constexpr uint32_t kHeaderSize = 8;
-constexpr uint32_t kPrefixes = 65536;  // lookups start from the address's top 16 bits
 
 const char EmptyText[] = "";
 
@@ -48,9 +47,11 @@ struct TDatabase {
     // Every range well formed, ascending and disjoint: lookups may bisect.
     bool Ordered = false;
     // For ordered files: PrefixBounds[p] is the number of records starting
-    // below address p << 16, so the record that can hold an address of prefix
-    // p lies within [PrefixBounds[p], PrefixBounds[p + 1]].
+    // below address p << PrefixShift, so the record that can hold an address
+    // of prefix p lies within [PrefixBounds[p], PrefixBounds[p + 1]]. About
+    // one prefix per record, at most the top 16 bits of the address.
     std::vector<int32_t> PrefixBounds;
+    int PrefixShift = 16;
 };
 
 // Module state: one database per process, one record handed out.
@@ -284,7 +285,10 @@ bool ValidateDatabase(TDatabase& db) {
     if (!entry) return false;
     // One pass: rule 5 for every EndIP, whether every range is well formed
     // and lies above the one before it, and the prefix bounds as if so.
-    db.PrefixBounds.assign(kPrefixes + 1, 0);
+    const int prefixBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(db.RecordCount))), 4, 16);
+    const uint32_t prefixes = 1u << prefixBits;
+    db.PrefixShift = 32 - prefixBits;
+    db.PrefixBounds.assign(prefixes + 1, 0);
     int32_t* const bounds = db.PrefixBounds.data();
     const int32_t count = db.RecordCount;
     uint32_t nextPrefix = 0;
@@ -295,11 +299,11 @@ bool ValidateDatabase(TDatabase& db) {
         const uint8_t* record = ImageAt(image, Load24(entry + 4), 4);
         if (!record) return false;
         const uint32_t endIp = Load32(record);
-        for (const uint32_t prefix = startIp >> 16; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i - 1;
+        for (const uint32_t prefix = startIp >> db.PrefixShift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i - 1;
         ordered &= (startIp <= endIp) & ((i == 1) | (previousEnd < startIp));
         previousEnd = endIp;
     }
-    while (nextPrefix <= kPrefixes) bounds[nextPrefix++] = count;
+    while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
     db.Ordered = ordered;
     if (!ordered) db.PrefixBounds = {};
     return true;
@@ -342,7 +346,7 @@ bool Holds(uint32_t startIp, uint32_t endIp, uint32_t numeric) { return startIp 
 // Ranges are ascending and disjoint: the only candidate is the last record
 // starting at or below the address.
 int32_t BisectLookup(uint32_t numeric) {
-    const uint32_t prefix = numeric >> 16;
+    const uint32_t prefix = numeric >> Database.PrefixShift;
     int32_t low = std::max(Database.PrefixBounds[prefix], 1);
     int32_t high = Database.PrefixBounds[prefix + 1];
     if (high < low || StartIpOf(Database, low) > numeric) {
