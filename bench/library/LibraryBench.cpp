@@ -35,6 +35,25 @@ void BM_PlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
+// The same read into a new block while the previous one is still held, as a
+// loader that keeps the old database until the new file is whole must do.
+void BM_PlainReadKeepingThePrevious(benchmark::State& state) {
+    const std::string& path = bench::BenchDatabasePath();
+    std::unique_ptr<char[]> previous;
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        const off_t size = lseek(fd, 0, SEEK_END);
+        lseek(fd, 0, SEEK_SET);
+        std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+        for (off_t done = 0; done < size;) done += read(fd, buffer.get() + done, static_cast<size_t>(size - done));
+        close(fd);
+        benchmark::DoNotOptimize(buffer.get());
+        previous = std::move(buffer);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench::BenchDatabaseBytes().size()));
+}
+BENCHMARK(BM_PlainReadKeepingThePrevious)->Unit(benchmark::kMillisecond);
+
 void BM_LoadQQWry(benchmark::State& state) {
     const std::string& path = bench::BenchDatabasePath();
     for (auto _ : state) benchmark::DoNotOptimize(LoadQQWry(path.c_str()));
