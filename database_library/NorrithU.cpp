@@ -45,6 +45,8 @@ struct TDatabase {
     uint32_t FirstIndexOffset = 0;
     int32_t RecordCount = 0;
     // Every range well formed, ascending and disjoint: lookups may bisect.
+    // Known once LookupPrepared.
+    bool LookupPrepared = false;
     bool Ordered = false;
     // For ordered files: PrefixBounds[p] is the number of records starting
     // below address p << PrefixShift, so the record that can hold an address
@@ -265,9 +267,8 @@ TDatabaseImage ReadFileImage(const char* path) {
     return image;
 }
 
-// Applies the header rules and walks the index: every entry and every EndIP
-// must lie in the file. Notes whether the ranges are ordered and, if so, the
-// prefix bounds of lookups. False for a file that breaks a rule.
+// Applies the header rules and checks that every index entry and every EndIP
+// lies in the file. False for a file that breaks a rule.
 bool ValidateDatabase(TDatabase& db) {
     const TDatabaseImage& image = db.Image;
     const uint8_t* header = ImageAt(image, 0, kHeaderSize);
@@ -283,8 +284,16 @@ bool ValidateDatabase(TDatabase& db) {
     // Entries follow each other, so they all lie in the file when the last does.
     const uint8_t* entry = ImageAt(image, db.FirstIndexOffset, static_cast<uint32_t>(db.RecordCount) * kEntrySize);
     if (!entry) return false;
-    // One pass: rule 5 for every EndIP, whether every range is well formed
-    // and lies above the one before it, and the prefix bounds as if so.
+    // Rule 5 for every EndIP: the furthest record must end inside the file.
+    uint32_t furthest = 0;
+    for (int32_t i = 0; i < db.RecordCount; ++i, entry += kEntrySize) furthest = std::max(furthest, Load24(entry + 4));
+    return ImageAt(image, furthest, 4) != nullptr;
+}
+
+// On the first lookup in a database: whether every range is well formed and
+// lies above the one before it, and if so the prefix bounds. Kept out of the
+// load, which then reads only the index.
+void PrepareLookup(TDatabase& db) {
     const int prefixBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(db.RecordCount))), 4, 16);
     const uint32_t prefixes = 1u << prefixBits;
     db.PrefixShift = 32 - prefixBits;
@@ -294,11 +303,9 @@ bool ValidateDatabase(TDatabase& db) {
     uint32_t nextPrefix = 0;
     bool ordered = true;
     uint32_t previousEnd = 0;
-    for (int32_t i = 1; i <= count; ++i, entry += kEntrySize) {
-        const uint32_t startIp = Load32(entry);
-        const uint8_t* record = ImageAt(image, Load24(entry + 4), 4);
-        if (!record) return false;
-        const uint32_t endIp = Load32(record);
+    for (int32_t i = 1; i <= count; ++i) {
+        const uint32_t startIp = StartIpOf(db, i);
+        const uint32_t endIp = EndIpAt(db, RecordOffsetOf(db, i));
         for (const uint32_t prefix = startIp >> db.PrefixShift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i - 1;
         ordered &= (startIp <= endIp) & ((i == 1) | (previousEnd < startIp));
         previousEnd = endIp;
@@ -306,7 +313,7 @@ bool ValidateDatabase(TDatabase& db) {
     while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
     db.Ordered = ordered;
     if (!ordered) db.PrefixBounds = {};
-    return true;
+    db.LookupPrepared = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -565,6 +572,7 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t address) {
     if (!DatabaseLoaded) return nullptr;
     const uint32_t numeric = (address & 0xFFu) << 24 | (address & 0xFF00u) << 8 | (address >> 8 & 0xFF00u) |
                              address >> 24;
+    if (!Database.LookupPrepared) PrepareLookup(Database);
     const int32_t found = Database.Ordered ? BisectLookup(numeric) : ScanLookup(numeric);
     return found == -1 ? nullptr : Fetch(found, false);
 }
