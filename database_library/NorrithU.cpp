@@ -285,9 +285,13 @@ bool ValidateDatabase(TDatabase& db) {
     const uint8_t* entry = ImageAt(image, db.FirstIndexOffset, static_cast<uint32_t>(db.RecordCount) * kEntrySize);
     if (!entry) return false;
     // Rule 5 for every EndIP: the furthest record must end inside the file.
-    uint32_t furthest = 0;
-    for (int32_t i = 0; i < db.RecordCount; ++i, entry += kEntrySize) furthest = std::max(furthest, Load24(entry + 4));
-    return ImageAt(image, furthest, 4) != nullptr;
+    // Four running maxima, so that the loads do not wait on one another.
+    uint32_t furthest[4] = {0, 0, 0, 0};
+    int32_t i = 0;
+    for (; i + 4 <= db.RecordCount; i += 4, entry += 4 * kEntrySize)
+        for (int k = 0; k < 4; ++k) furthest[k] = std::max(furthest[k], Load24(entry + k * kEntrySize + 4));
+    for (; i < db.RecordCount; ++i, entry += kEntrySize) furthest[0] = std::max(furthest[0], Load24(entry + 4));
+    return ImageAt(image, *std::max_element(std::begin(furthest), std::end(furthest)), 4) != nullptr;
 }
 
 // On the first lookup in a database: whether every range is well formed and
