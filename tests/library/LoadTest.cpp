@@ -24,6 +24,15 @@ std::string ZeroFile(uint32_t first, uint32_t last, size_t size) {
     return bytes;
 }
 
+// Five records whose entries point at offset 0, except record `bad`, whose
+// EndIP runs one byte past the end of the file.
+std::string FiveRecordsOneCut(int bad) {
+    std::string bytes = Header(9, 9 + 4 * 7) + std::string(1, '\0');
+    const uint32_t size = 9 + 5 * 7 + 4;
+    for (int i = 1; i <= 5; ++i) bytes += Entry(0, i == bad ? size - 3 : 0);
+    return bytes + U32(0);
+}
+
 struct HeaderCase {
     const char* name;
     std::string bytes;
@@ -70,6 +79,10 @@ TEST(Load, HeaderAndIndexRules) {
         {"last with its top bit set", ZeroFile(9, 0x80000000u, 32), false, 0},
         {"EndIP cut by the end", Header(9, 10) + "\0"s + Entry(0, 17) + U24(0), false, 0},
         {"EndIP ends at the end", Header(9, 10) + "\0"s + Entry(0, 16) + U32(7), true, 1},
+        {"first of five EndIPs cut", FiveRecordsOneCut(1), false, 0},
+        {"fourth of five EndIPs cut", FiveRecordsOneCut(4), false, 0},
+        {"last of five EndIPs cut", FiveRecordsOneCut(5), false, 0},
+        {"five whole records", FiveRecordsOneCut(0), true, 5},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
