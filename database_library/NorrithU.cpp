@@ -24,6 +24,13 @@
 #include <unistd.h>
 #endif
 
+// The field reader sits in the inner loop of every scan.
+#if defined(__GNUC__)
+#define NORRITH_HOT [[gnu::always_inline]] inline
+#else
+#define NORRITH_HOT inline
+#endif
+
 namespace {
 
 constexpr int kMaxRedirects = 16;    // per location field; a 17th fails the field
@@ -114,7 +121,7 @@ uint32_t EndIpAt(const TDatabase& db, uint32_t recordOffset) { return Load32(Ima
 // sought, and when the next field would begin there, `position` is left at
 // kEndNotSought.
 constexpr uint32_t kEndNotSought = UINT32_MAX;
-const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true) {
+NORRITH_HOT const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true) {
     // The usual field: a return redirect straight to an inline text.
     if (const uint8_t* head = ImageAt(image, position, 4); head && head[0] == 0x02) {
         if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
