@@ -85,12 +85,14 @@ const uint8_t* ImageAt(const TDatabaseImage& image, uint64_t offset, uint32_t wi
     return image.Bytes.get() + offset;
 }
 
+uint32_t ReverseBytes(uint32_t v) { return v >> 24 | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | v << 24; }
+
 // Little-endian numbers at a place ImageAt() has vouched for. Load24 reads
 // a fourth byte, which is at worst the image's own trailing 0x00.
 uint32_t Load32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    if constexpr (std::endian::native == std::endian::big) v = ReverseBytes(v);
     return v;
 }
 uint32_t Load24(const uint8_t* p) { return Load32(p) & 0xFFFFFF; }
@@ -341,15 +343,9 @@ void FetchQuick(int32_t index) {
 TIPInfoRec* Fetch(int32_t index, bool quick) {
     if (!DatabaseLoaded || index < 1 || index > Database.RecordCount) return nullptr;
     if (index == RecordCache) return &SharedRecord;
-    const uint32_t recordOffset = RecordOffsetOf(Database, index);
-    SharedRecord.StartIP = StartIpOf(Database, index);
-    SharedRecord.EndIP = EndIpAt(Database, recordOffset);
-    SharedRecord.Index = index;
-    if (quick) {
-        RecordCache = -1;
-        return &SharedRecord;
-    }
-    ReadPosition = recordOffset + 4;
+    FetchQuick(index);
+    if (quick) return &SharedRecord;
+    ReadPosition = RecordOffsetOf(Database, index) + 4;
     SharedRecord.Region = ReadText();
     SharedRecord.Org = ReadText();
     RecordCache = index;
@@ -402,10 +398,6 @@ bool IsLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 bool IsTrail(uint8_t b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 uint8_t Fold(uint8_t b) { return b >= 0x61 && b <= 0x7A ? static_cast<uint8_t>(b - 0x20) : b; }
 
-size_t CharLength(const uint8_t* text, size_t at, size_t length) {
-    return IsLead(text[at]) && at + 1 < length && IsTrail(text[at + 1]) ? 2 : 1;
-}
-
 // The length of the character at `p` in a text ended by 0x00.
 size_t CharLengthAt(const uint8_t* p) { return IsLead(p[0]) && IsTrail(p[1]) ? 2 : 1; }
 
@@ -416,7 +408,7 @@ public:
           FFoldable(FPattern.size(), false),
           FExact(exact) {
         for (size_t at = 0; at < FPattern.size();) {
-            const size_t length = CharLength(FPattern.data(), at, FPattern.size());
+            const size_t length = CharLengthAt(reinterpret_cast<const uint8_t*>(pattern) + at);
             if (length == 1 && ignoreCase) {
                 FFoldable[at] = true;
                 FPattern[at] = Fold(FPattern[at]);
@@ -429,19 +421,19 @@ public:
     bool Exact() const { return FExact; }
 
     // The text from `text` on is the pattern; reads no further than its end.
-    bool Equals(const uint8_t* text) const { return MatchesAt(text, 0) && text[FPattern.size()] == 0; }
+    bool Equals(const uint8_t* text) const { return MatchesAt(text) && text[FPattern.size()] == 0; }
 
     // A match begins at `text` and ends where a character of the text ends.
     bool MatchesHere(const uint8_t* text) const {
         // A lone lead byte ending the pattern must not be the first half of a text character.
-        return MatchesAt(text, 0) && !(FEndsInLoneLead && IsTrail(text[FPattern.size()]));
+        return MatchesAt(text) && !(FEndsInLoneLead && IsTrail(text[FPattern.size()]));
     }
 
 private:
     // Stops at the text's 0x00 at the latest: no pattern byte is 0x00.
-    bool MatchesAt(const uint8_t* text, size_t at) const {
+    bool MatchesAt(const uint8_t* text) const {
         for (size_t j = 0; j < FPattern.size(); ++j) {
-            const uint8_t b = FFoldable[j] ? Fold(text[at + j]) : text[at + j];
+            const uint8_t b = FFoldable[j] ? Fold(text[j]) : text[j];
             if (b != FPattern[j]) return false;
         }
         return true;
@@ -467,7 +459,7 @@ class TSearchMemo {
 public:
     TSearchMemo(const TDatabaseImage& image, const TTextMatcher& matcher)
         : FBase(reinterpret_cast<const char*>(image.Bytes.get())), FSize(static_cast<size_t>(image.Size)), FMatcher(matcher) {
-        SearchMemory.assign((FSize / 64 + 1) * 3, 0);
+        SearchMemory.assign((FSize / 64 + 1) * kWords, 0);
         FBits = SearchMemory.data();
     }
 
@@ -512,10 +504,8 @@ public:
     bool EndOfNewRun(const char* text, uint32_t& position) {
         size_t at = static_cast<size_t>(text - FBase);
         for (; FBase[at] != 0; ++at) {
-            uint64_t& walked = FBits[at / 64 * 3 + 2];
-            const uint64_t bit = uint64_t{1} << (at % 64);
-            if (walked & bit) return false;
-            walked |= bit;
+            if (Test(at, kWalked)) return false;
+            Set(at, kWalked);
         }
         // The image's own trailing 0x00 ends a text cut off by the end of the file.
         position = static_cast<uint32_t>(at < FSize ? at + 1 : FSize);
@@ -524,12 +514,14 @@ public:
 
 private:
     // Three words per 64 offsets: known, found, walked.
-    bool Known(size_t offset) const { return FBits[offset / 64 * 3] >> (offset % 64) & 1; }
-    bool Found(size_t offset) const { return FBits[offset / 64 * 3 + 1] >> (offset % 64) & 1; }
+    static constexpr size_t kWords = 3, kKnown = 0, kFound = 1, kWalked = 2;
+    bool Test(size_t offset, size_t word) const { return FBits[offset / 64 * kWords + word] >> (offset % 64) & 1; }
+    void Set(size_t offset, size_t word) { FBits[offset / 64 * kWords + word] |= uint64_t{1} << (offset % 64); }
+    bool Known(size_t offset) const { return Test(offset, kKnown); }
+    bool Found(size_t offset) const { return Test(offset, kFound); }
     void Remember(size_t offset, bool found) {
-        const uint64_t bit = uint64_t{1} << (offset % 64);
-        FBits[offset / 64 * 3] |= bit;
-        if (found) FBits[offset / 64 * 3 + 1] |= bit;
+        Set(offset, kKnown);
+        if (found) Set(offset, kFound);
     }
 
     const char* FBase;
@@ -538,6 +530,15 @@ private:
     uint64_t* FBits;
 };
 
+// A hint to the processor; nothing where the compiler offers none.
+void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // A scan reads records in index order, but the fields they redirect to lie
 // anywhere in the file: ask for those a few records ahead of need.
 void PrefetchAhead(int32_t index) {
@@ -545,13 +546,13 @@ void PrefetchAhead(int32_t index) {
     const TDatabaseImage& image = Database.Image;
     if (index + kRecordsAhead <= Database.RecordCount)
         if (const uint8_t* record = ImageAt(image, RecordOffsetOf(Database, index + kRecordsAhead), 8))
-            __builtin_prefetch(record);
+            Prefetch(record);
     if (index + kTargetsAhead > Database.RecordCount) return;
     // The Region field's target, and after a return redirect the Org field's.
     const uint8_t* field = ImageAt(image, RecordOffsetOf(Database, index + kTargetsAhead) + 4ull, 8);
     if (!field || (field[0] != 0x01 && field[0] != 0x02)) return;
-    __builtin_prefetch(image.Bytes.get() + Load24(field + 1));
-    if (field[0] == 0x02 && (field[4] == 0x01 || field[4] == 0x02)) __builtin_prefetch(image.Bytes.get() + Load24(field + 5));
+    Prefetch(image.Bytes.get() + Load24(field + 1));
+    if (field[0] == 0x02 && (field[4] == 0x01 || field[4] == 0x02)) Prefetch(image.Bytes.get() + Load24(field + 5));
 }
 
 }  // namespace
@@ -581,8 +582,7 @@ NORRITH_API TIPInfoRec* NORRITH_CALL GetIPInfoRec(int32_t index, uint8_t quick) 
 
 NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t address) {
     if (!DatabaseLoaded) return nullptr;
-    const uint32_t numeric = (address & 0xFFu) << 24 | (address & 0xFF00u) << 8 | (address >> 8 & 0xFF00u) |
-                             address >> 24;
+    const uint32_t numeric = ReverseBytes(address);
     if (!Database.LookupPrepared) PrepareLookup(Database);
     const int32_t found = Database.Ordered ? BisectLookup(numeric) : ScanLookup(numeric);
     return found == -1 ? nullptr : Fetch(found, false);
