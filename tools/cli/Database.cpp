@@ -18,15 +18,6 @@ Database::Database(const std::string& path) : FPath(path) {
     const auto size = std::filesystem::file_size(path, ec);
     FFileSize = ec ? 0 : static_cast<uint64_t>(size);
     FCount = GetIPCount();
-
-    FRanges.reserve(static_cast<std::size_t>(FCount));
-    FAscending = true;
-    for (int32_t i = 1; i <= FCount; ++i) {
-        const TIPInfoRec* r = GetIPInfoRec(i, 1);
-        if (r == nullptr) throw DatabaseError(path + ": record " + std::to_string(i) + " cannot be read");
-        if (r->EndIP < r->StartIP || (i > 1 && r->StartIP <= FRanges.back().End)) FAscending = false;
-        FRanges.push_back({r->StartIP, r->EndIP});
-    }
 }
 
 const TIPInfoRec* Database::Find(uint32_t address) const { return SearchIP(ToSearchValue(address)); }

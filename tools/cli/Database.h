@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "norrith.h"
 
@@ -36,22 +35,10 @@ public:
     // significant), with its texts, or null.
     const TIPInfoRec* Find(uint32_t address) const;
 
-    // True when every range starts after the one before it ends.
-    bool AscendingAndDisjoint() const { return FAscending; }
-
-    struct Range {
-        uint32_t Start;
-        uint32_t End;
-    };
-    // The ranges in record order: record i is at i - 1.
-    const std::vector<Range>& Ranges() const { return FRanges; }
-
 private:
     std::string FPath;
     int32_t FCount = 0;
     uint64_t FFileSize = 0;
-    bool FAscending = false;
-    std::vector<Range> FRanges;
 };
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "Commands.h"
 #include "Database.h"
@@ -11,14 +12,13 @@
 namespace cli {
 namespace {
 
+using Range = std::pair<uint32_t, uint32_t>;  // start, end
+
 // Addresses held by at least one range; ranges whose end lies before their
-// start hold none.
-uint64_t CoveredAddresses(const Database& db) {
-    std::vector<std::pair<uint32_t, uint32_t>> ranges;
-    ranges.reserve(db.Ranges().size());
-    for (const auto& r : db.Ranges())
-        if (r.Start <= r.End) ranges.emplace_back(r.Start, r.End);
-    if (!db.AscendingAndDisjoint()) std::sort(ranges.begin(), ranges.end());
+// start hold none. `ranges` in record order.
+uint64_t CoveredAddresses(std::vector<Range> ranges, bool ascendingAndDisjoint) {
+    std::erase_if(ranges, [](const Range& r) { return r.first > r.second; });
+    if (!ascendingAndDisjoint) std::sort(ranges.begin(), ranges.end());
 
     uint64_t covered = 0;
     uint64_t next = 0;  // first address not yet counted
@@ -36,22 +36,28 @@ int RunInfo(const CommandLine& line, const Streams& io) {
     const Database db(line.Args[0]);
     // Texts stay in place in the loaded image, so views of them stay valid.
     std::unordered_set<std::string_view> regions, orgs, texts;
+    std::vector<Range> ranges;
+    ranges.reserve(static_cast<size_t>(db.Count()));
+    bool ascendingAndDisjoint = true;
     for (int32_t i = 1; i <= db.Count(); ++i) {
         const TIPInfoRec* r = db.Record(i);
         if (r == nullptr) throw CommandError(db.Path() + ": record " + std::to_string(i) + " cannot be read");
+        if (r->EndIP < r->StartIP || (!ranges.empty() && r->StartIP <= ranges.back().second))
+            ascendingAndDisjoint = false;
+        ranges.emplace_back(r->StartIP, r->EndIP);
         for (auto [text, set] : {std::pair{r->Region, &regions}, std::pair{r->Org, &orgs}}) {
             if (*text == '\0') continue;
             set->insert(text);
             texts.insert(text);
         }
     }
-    const uint64_t covered = CoveredAddresses(db);
+    const uint64_t covered = CoveredAddresses(std::move(ranges), ascendingAndDisjoint);
     const double percent = 100.0 * static_cast<double>(covered) / 4294967296.0;
 
     std::fprintf(io.Out, "file: %s\n", db.Path().c_str());
     std::fprintf(io.Out, "file size: %" PRIu64 " bytes\n", db.FileSize());
     std::fprintf(io.Out, "records: %" PRId32 "\n", db.Count());
-    std::fprintf(io.Out, "ranges ascending and disjoint: %s\n", db.AscendingAndDisjoint() ? "yes" : "no");
+    std::fprintf(io.Out, "ranges ascending and disjoint: %s\n", ascendingAndDisjoint ? "yes" : "no");
     std::fprintf(io.Out, "addresses covered: %" PRIu64 " of 4294967296 (%.2f%%)\n", covered, percent);
     std::fprintf(io.Out, "distinct texts: %zu (Region %zu, Org %zu)\n", texts.size(), regions.size(),
                  orgs.size());
