@@ -39,8 +39,12 @@ constexpr uint32_t kHeaderSize = 8;
 
 const char EmptyText[] = "";
 
-// The bytes of one file, followed by one 0x00 of our own so that a text
-// running to the end of the file is still terminated.
+// Zero bytes of our own after the file's: a text running to the end of the
+// file is still terminated, and a number of 4 bytes read at the end of the
+// file reads zeros beyond it.
+constexpr uint32_t kImagePadding = 8;
+
+// The bytes of one file, followed by kImagePadding zero bytes.
 struct TDatabaseImage {
     std::unique_ptr<uint8_t[]> Bytes;
     int32_t Size = 0;
@@ -265,14 +269,14 @@ TDatabaseImage ReadFileImage(const char* path) {
     if (size > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
     TDatabaseImage image;
     image.Size = static_cast<int32_t>(size);
-    image.Bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(image.Size) + 1]);
+    image.Bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(image.Size) + kImagePadding]);
     if (!image.Bytes) Fail(ENorrithLoadError::Kind::OutOfMemory, "Out of memory while expanding memory stream");
     for (size_t done = 0; done < static_cast<size_t>(image.Size);) {
         const size_t got = file.Read(image.Bytes.get() + done, static_cast<size_t>(image.Size) - done);
         if (got == 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
         done += got;
     }
-    image.Bytes[static_cast<size_t>(image.Size)] = 0;
+    std::fill_n(image.Bytes.get() + image.Size, kImagePadding, uint8_t{0});
     return image;
 }
 
@@ -461,6 +465,7 @@ public:
         : FBase(reinterpret_cast<const char*>(image.Bytes.get())), FSize(static_cast<size_t>(image.Size)), FMatcher(matcher) {
         SearchMemory.assign((FSize / 64 + 1) * kWords, 0);
         FBits = SearchMemory.data();
+        Remember(FSize, false);  // the empty text, at the image's trailing 0x00
     }
 
     // A text is the tail of every text that begins before it in the same run
@@ -471,9 +476,11 @@ public:
     // per search, however many texts of a hostile file overlap.
     bool Matches(const char* text) {
         if (text == EmptyText) return false;  // the pattern is never empty
-        const auto* bytes = reinterpret_cast<const uint8_t*>(FBase);
-        const auto offset = static_cast<size_t>(text - FBase);
+        return Matches(static_cast<size_t>(text - FBase));
+    }
+    bool Matches(size_t offset) {
         if (Known(offset)) return Found(offset);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(FBase);
         if (FMatcher.Exact()) {
             const bool found = FMatcher.Equals(bytes + offset);
             Remember(offset, found);
@@ -530,6 +537,53 @@ private:
     uint64_t* FBits;
 };
 
+bool IsTextByte(uint8_t b) { return b > 0x02 && b != 0xFF; }
+
+// The offsets of a record's two texts; the empty text is the image's own
+// trailing 0x00, at the image's size.
+struct TRecordTexts {
+    uint32_t Region;
+    uint32_t Org;
+};
+
+// Reads the texts of the record at `recordOffset` when its fields have the
+// shapes writers use: the Region a return redirect to a text, in the record
+// or behind one move redirect, and the Org empty, an inline text or a return
+// redirect to a text. False for any other shape, which ReadLocationField()
+// reads instead; where both read a record they give the same texts. Without
+// `withOrg` only the Region is read, and the Org's shape does not matter.
+// The loader checked that the record's fields begin inside the file.
+NORRITH_HOT bool ReadUsualTexts(const TDatabaseImage& image, uint32_t recordOffset, bool withOrg, TRecordTexts& texts) {
+    const auto size = static_cast<uint32_t>(image.Size);
+    const uint8_t* base = image.Bytes.get();
+    uint32_t field = recordOffset + 4;
+    if (base[field] == 0x01) {
+        field = Load24(base + field + 1);
+        if (field >= size || base[field] != 0x02) return false;
+    } else if (base[field] != 0x02) {
+        return false;
+    }
+    // A return redirect at `field`: its offset and the next field's kind must lie in the file.
+    const uint32_t orgField = field + 4;
+    if (orgField > size) return false;
+    const uint32_t region = Load24(base + field + 1);
+    if (region >= size || !IsTextByte(base[region])) return false;
+    texts.Region = region;
+    if (!withOrg) return true;
+    const uint8_t orgKind = base[orgField];
+    uint32_t org = orgField;
+    if (orgKind == 0x02) {
+        org = Load24(base + orgField + 1);
+        if (orgField + 4 > size || org >= size || !IsTextByte(base[org])) return false;
+    } else if (orgKind == 0x00 || orgKind == 0xFF) {
+        org = size;
+    } else if (orgKind == 0x01) {
+        return false;
+    }
+    texts.Org = org;
+    return true;
+}
+
 // A hint to the processor; nothing where the compiler offers none.
 void Prefetch(const void* address) {
 #if defined(__GNUC__)
@@ -539,20 +593,40 @@ void Prefetch(const void* address) {
 #endif
 }
 
-// A scan reads records in index order, but the fields they redirect to lie
-// anywhere in the file: ask for those a few records ahead of need.
-void PrefetchAhead(int32_t index) {
-    constexpr int32_t kRecordsAhead = 32, kTargetsAhead = 16;
+// Records lie in index order, but the pairs of fields they move to lie
+// anywhere in the file: ask for the one of a record some way ahead of need.
+constexpr int32_t kPrefetchRecords = 16;
+void PrefetchMoveTarget(const TDatabaseImage& image, const uint8_t* entry) {
+    const uint8_t* head = image.Bytes.get() + Load24(entry + 4) + 4;
+    Prefetch(image.Bytes.get() + std::min(Load24(head + 1), static_cast<uint32_t>(image.Size)));
+}
+
+// Whether record `index` matches, read by the general field reader.
+bool MatchesRecord(int32_t index, TSearchMemo& memo, bool testRegion, bool testOrg) {
+    uint32_t position = RecordOffsetOf(Database, index) + 4;
+    const char* region = ReadLocationField(Database.Image, position, false);
+    if (testRegion && memo.Matches(region)) return true;
+    if (!testOrg) return false;
+    if (position == kEndNotSought && !memo.EndOfNewRun(region, position)) return false;
+    return memo.Matches(ReadLocationField(Database.Image, position));
+}
+
+// The first record from `start` on whose texts match, or -1.
+template <bool kTestRegion, bool kTestOrg>
+int32_t ScanRecords(int32_t start, TSearchMemo& memo) {
     const TDatabaseImage& image = Database.Image;
-    if (index + kRecordsAhead <= Database.RecordCount)
-        if (const uint8_t* record = ImageAt(image, RecordOffsetOf(Database, index + kRecordsAhead), 8))
-            Prefetch(record);
-    if (index + kTargetsAhead > Database.RecordCount) return;
-    // The Region field's target, and after a return redirect the Org field's.
-    const uint8_t* field = ImageAt(image, RecordOffsetOf(Database, index + kTargetsAhead) + 4ull, 8);
-    if (!field || (field[0] != 0x01 && field[0] != 0x02)) return;
-    Prefetch(image.Bytes.get() + Load24(field + 1));
-    if (field[0] == 0x02 && (field[4] == 0x01 || field[4] == 0x02)) Prefetch(image.Bytes.get() + Load24(field + 5));
+    const int32_t count = Database.RecordCount;
+    const int32_t prefetchEnd = count - kPrefetchRecords;
+    const uint8_t* entry = EntryAt(Database, start);
+    for (int32_t i = start; i <= count; ++i, entry += kEntrySize) {
+        if (i <= prefetchEnd) PrefetchMoveTarget(image, entry + kPrefetchRecords * kEntrySize);
+        TRecordTexts texts;
+        const bool match = ReadUsualTexts(image, Load24(entry + 4), kTestOrg, texts)
+                               ? (kTestRegion && memo.Matches(texts.Region)) || (kTestOrg && memo.Matches(texts.Org))
+                               : MatchesRecord(i, memo, kTestRegion, kTestOrg);
+        if (match) return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -601,18 +675,14 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* tex
 
     const TTextMatcher matcher(text, (mode & smExact) != 0, (mode & smIgnoreCase) != 0);
     TSearchMemo memo(Database.Image, matcher);
-    const bool testRegion = (mode & smRegion) != 0;
-    for (int32_t i = start; i <= Database.RecordCount; ++i) {
-        PrefetchAhead(i);
-        uint32_t position = RecordOffsetOf(Database, i) + 4;
-        const char* region = ReadLocationField(Database.Image, position, false);
-        bool match = testRegion && memo.Matches(region);
-        if (!match && (both || !testRegion)) {
-            if (position == kEndNotSought && !memo.EndOfNewRun(region, position)) continue;
-            match = memo.Matches(ReadLocationField(Database.Image, position));
-        }
-        if (match) return Fetch(i, false);
-    }
+    int32_t found;
+    if (both)
+        found = ScanRecords<true, true>(start, memo);
+    else if (mode & smRegion)
+        found = ScanRecords<true, false>(start, memo);
+    else
+        found = ScanRecords<false, true>(start, memo);
+    if (found != -1) return Fetch(found, false);
     Fetch(Database.RecordCount, false);
     return nullptr;
 }
