@@ -76,7 +76,7 @@ uint32_t ReadPosition = 0;
 
 // Per-call memory of SearchRecord, kept to reuse its capacity: for every text
 // offset, whether it was compared, whether it matched and whether the walk to
-// the end of a text passed it, as triples of words.
+// the end of a text passed it.
 std::vector<uint64_t> SearchMemory;
 
 // ---------------------------------------------------------------------------
@@ -463,8 +463,10 @@ class TSearchMemo {
 public:
     TSearchMemo(const TDatabaseImage& image, const TTextMatcher& matcher)
         : FBase(reinterpret_cast<const char*>(image.Bytes.get())), FSize(static_cast<size_t>(image.Size)), FMatcher(matcher) {
-        SearchMemory.assign((FSize / 64 + 1) * kWords, 0);
-        FBits = SearchMemory.data();
+        const size_t stateWords = FSize / 32 + 1;
+        SearchMemory.assign(stateWords + FSize / 64 + 1, 0);
+        FStates = SearchMemory.data();
+        FWalked = FStates + stateWords;
         Remember(FSize, false);  // the empty text, at the image's trailing 0x00
     }
 
@@ -479,7 +481,7 @@ public:
         return Matches(static_cast<size_t>(text - FBase));
     }
     bool Matches(size_t offset) {
-        if (Known(offset)) return Found(offset);
+        if (const uint32_t state = StateOf(offset)) return state == kMatched;
         const auto* bytes = reinterpret_cast<const uint8_t*>(FBase);
         if (FMatcher.Exact()) {
             const bool found = FMatcher.Equals(bytes + offset);
@@ -511,8 +513,8 @@ public:
     bool EndOfNewRun(const char* text, uint32_t& position) {
         size_t at = static_cast<size_t>(text - FBase);
         for (; FBase[at] != 0; ++at) {
-            if (Test(at, kWalked)) return false;
-            Set(at, kWalked);
+            if (Walked(at)) return false;
+            SetWalked(at);
         }
         // The image's own trailing 0x00 ends a text cut off by the end of the file.
         position = static_cast<uint32_t>(at < FSize ? at + 1 : FSize);
@@ -520,21 +522,22 @@ public:
     }
 
 private:
-    // Three words per 64 offsets: known, found, walked.
-    static constexpr size_t kWords = 3, kKnown = 0, kFound = 1, kWalked = 2;
-    bool Test(size_t offset, size_t word) const { return FBits[offset / 64 * kWords + word] >> (offset % 64) & 1; }
-    void Set(size_t offset, size_t word) { FBits[offset / 64 * kWords + word] |= uint64_t{1} << (offset % 64); }
-    bool Known(size_t offset) const { return Test(offset, kKnown); }
-    bool Found(size_t offset) const { return Test(offset, kFound); }
+    // Per offset: its state, two bits, and whether a walk passed it, one bit.
+    static constexpr uint32_t kUnknown = 0, kUnmatched = 1, kMatched = 3;
+    uint32_t StateOf(size_t offset) const { return FStates[offset / 32] >> (offset % 32 * 2) & 3; }
+    bool Known(size_t offset) const { return StateOf(offset) != kUnknown; }
+    bool Found(size_t offset) const { return StateOf(offset) == kMatched; }
     void Remember(size_t offset, bool found) {
-        Set(offset, kKnown);
-        if (found) Set(offset, kFound);
+        FStates[offset / 32] |= uint64_t{found ? kMatched : kUnmatched} << (offset % 32 * 2);
     }
+    bool Walked(size_t offset) const { return FWalked[offset / 64] >> (offset % 64) & 1; }
+    void SetWalked(size_t offset) { FWalked[offset / 64] |= uint64_t{1} << (offset % 64); }
 
     const char* FBase;
     size_t FSize;
     const TTextMatcher& FMatcher;
-    uint64_t* FBits;
+    uint64_t* FStates;
+    uint64_t* FWalked;
 };
 
 bool IsTextByte(uint8_t b) { return b > 0x02 && b != 0xFF; }
