@@ -540,31 +540,43 @@ private:
     uint64_t* FWalked;
 };
 
+// `chosen ? a : b` as arithmetic, which compilers keep free of branches.
+uint32_t Select(bool chosen, uint32_t a, uint32_t b) {
+    const uint32_t mask = 0u - static_cast<uint32_t>(chosen);
+    return (a & mask) | (b & ~mask);
+}
+
 bool IsTextByte(uint8_t b) { return b > 0x02 && b != 0xFF; }
 
 // The offsets of a record's two texts; the empty text is the image's own
-// trailing 0x00, at the image's size.
+// trailing 0x00, at the image's size. kOrgAfterRegion: the Region is an
+// inline text, and the Org's field begins where that text ends.
+constexpr uint32_t kOrgAfterRegion = UINT32_MAX;
 struct TRecordTexts {
     uint32_t Region;
     uint32_t Org;
 };
 
 // Reads the texts of the record at `recordOffset` when its fields have the
-// shapes writers use: the Region a return redirect to a text, in the record
-// or behind one move redirect, and the Org empty, an inline text or a return
-// redirect to a text. False for any other shape, which ReadLocationField()
-// reads instead; where both read a record they give the same texts. Without
-// `withOrg` only the Region is read, and the Org's shape does not matter.
-// The loader checked that the record's fields begin inside the file.
+// shapes writers use: in the record or behind one move redirect, the Region
+// an inline text or a return redirect to a text, and after a return redirect
+// the Org empty, an inline text or a return redirect to a text. False for any
+// other shape, which ReadLocationField() reads instead; where both read a
+// record they give the same texts. Without `withOrg` only the Region is read,
+// and the Org's shape does not matter. The loader checked that the record's
+// fields begin inside the file.
 NORRITH_HOT bool ReadUsualTexts(const TDatabaseImage& image, uint32_t recordOffset, bool withOrg, TRecordTexts& texts) {
     const auto size = static_cast<uint32_t>(image.Size);
     const uint8_t* base = image.Bytes.get();
-    uint32_t field = recordOffset + 4;
-    if (base[field] == 0x01) {
-        field = Load24(base + field + 1);
-        if (field >= size || base[field] != 0x02) return false;
-    } else if (base[field] != 0x02) {
-        return false;
+    // Whether a record moves or returns follows no pattern a processor could
+    // learn: the move is taken without a branch, its target clamped to the
+    // file until the shape is checked.
+    const uint32_t head = Load32(base + recordOffset + 4);
+    const uint32_t field = Select((head & 0xFF) == 0x01, std::min(head >> 8, size), recordOffset + 4);
+    if (base[field] != 0x02) {
+        if (!IsTextByte(base[field])) return false;
+        texts = {field, kOrgAfterRegion};
+        return true;
     }
     // A return redirect at `field`: its offset and the next field's kind must lie in the file.
     const uint32_t orgField = field + 4;
@@ -604,6 +616,14 @@ void PrefetchMoveTarget(const TDatabaseImage& image, const uint8_t* entry) {
     Prefetch(image.Bytes.get() + std::min(Load24(head + 1), static_cast<uint32_t>(image.Size)));
 }
 
+// Whether the Org of a record read by ReadUsualTexts() matches.
+bool OrgMatches(const TRecordTexts& texts, TSearchMemo& memo) {
+    if (texts.Org != kOrgAfterRegion) return memo.Matches(texts.Org);
+    const char* region = reinterpret_cast<const char*>(Database.Image.Bytes.get() + texts.Region);
+    uint32_t position;
+    return memo.EndOfNewRun(region, position) && memo.Matches(ReadLocationField(Database.Image, position));
+}
+
 // Whether record `index` matches, read by the general field reader.
 bool MatchesRecord(int32_t index, TSearchMemo& memo, bool testRegion, bool testOrg) {
     uint32_t position = RecordOffsetOf(Database, index) + 4;
@@ -625,7 +645,7 @@ int32_t ScanRecords(int32_t start, TSearchMemo& memo) {
         if (i <= prefetchEnd) PrefetchMoveTarget(image, entry + kPrefetchRecords * kEntrySize);
         TRecordTexts texts;
         const bool match = ReadUsualTexts(image, Load24(entry + 4), kTestOrg, texts)
-                               ? (kTestRegion && memo.Matches(texts.Region)) || (kTestOrg && memo.Matches(texts.Org))
+                               ? (kTestRegion && memo.Matches(texts.Region)) || (kTestOrg && OrgMatches(texts, memo))
                                : MatchesRecord(i, memo, kTestRegion, kTestOrg);
         if (match) return i;
     }
