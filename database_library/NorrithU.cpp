@@ -569,10 +569,12 @@ NORRITH_HOT bool ReadUsualTexts(const TDatabaseImage& image, uint32_t recordOffs
     const auto size = static_cast<uint32_t>(image.Size);
     const uint8_t* base = image.Bytes.get();
     // Whether a record moves or returns follows no pattern a processor could
-    // learn: the move is taken without a branch, its target clamped to the
-    // file until the shape is checked.
+    // learn: a move whose offset lies in the file is taken without a branch,
+    // its target clamped to the file until the shape is checked. Any other
+    // move stays at its 0x01, which no short way reads.
     const uint32_t head = Load32(base + recordOffset + 4);
-    const uint32_t field = Select((head & 0xFF) == 0x01, std::min(head >> 8, size), recordOffset + 4);
+    const bool moves = ((head & 0xFF) == 0x01) & (recordOffset + 8 <= size);
+    const uint32_t field = Select(moves, std::min(head >> 8, size), recordOffset + 4);
     if (base[field] != 0x02) {
         if (!IsTextByte(base[field])) return false;
         texts = {field, kOrgAfterRegion};
