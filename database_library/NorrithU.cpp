@@ -24,11 +24,14 @@
 #include <unistd.h>
 #endif
 
-// The field reader sits in the inner loop of every scan.
+// The field reader sits in the inner loop of every scan; what the loop
+// seldom needs is kept out of it.
 #if defined(__GNUC__)
 #define NORRITH_HOT [[gnu::always_inline]] inline
+#define NORRITH_COLD [[gnu::noinline, gnu::cold]]
 #else
 #define NORRITH_HOT inline
+#define NORRITH_COLD
 #endif
 
 namespace {
@@ -482,6 +485,12 @@ public:
     }
     bool Matches(size_t offset) {
         if (const uint32_t state = StateOf(offset)) return state == kMatched;
+        return Compare(offset);
+    }
+
+private:
+    // The first comparison of a text: out of the scan's way, which seldom needs it.
+    NORRITH_COLD bool Compare(size_t offset) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(FBase);
         if (FMatcher.Exact()) {
             const bool found = FMatcher.Equals(bytes + offset);
@@ -506,6 +515,7 @@ public:
         return found;
     }
 
+public:
     // Where the field after the inline text at `text` begins. Every text that
     // ends with the same run of bytes is followed by the same field, so each
     // run is walked once per search: false when an earlier record's walk
@@ -618,12 +628,16 @@ void PrefetchMoveTarget(const TDatabaseImage& image, const uint8_t* entry) {
     Prefetch(image.Bytes.get() + std::min(Load24(head + 1), static_cast<uint32_t>(image.Size)));
 }
 
+// Whether the Org after the inline Region at `region` matches.
+NORRITH_COLD bool OrgAfterTextMatches(uint32_t region, TSearchMemo& memo) {
+    uint32_t position;
+    return memo.EndOfNewRun(reinterpret_cast<const char*>(Database.Image.Bytes.get() + region), position) &&
+           memo.Matches(ReadLocationField(Database.Image, position));
+}
+
 // Whether the Org of a record read by ReadUsualTexts() matches.
 bool OrgMatches(const TRecordTexts& texts, TSearchMemo& memo) {
-    if (texts.Org != kOrgAfterRegion) return memo.Matches(texts.Org);
-    const char* region = reinterpret_cast<const char*>(Database.Image.Bytes.get() + texts.Region);
-    uint32_t position;
-    return memo.EndOfNewRun(region, position) && memo.Matches(ReadLocationField(Database.Image, position));
+    return texts.Org == kOrgAfterRegion ? OrgAfterTextMatches(texts.Region, memo) : memo.Matches(texts.Org);
 }
 
 // Whether record `index` matches, read by the general field reader.
