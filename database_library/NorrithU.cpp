@@ -4,6 +4,9 @@
 // texts are read in place by byte offset. Every read of the image goes through
 // ImageAt(), which refuses any range that is not wholly inside the file, so a
 // damaged file can make a text empty but never make a read leave the block.
+// The one exception is the text scan's short way, ReadUsualTexts(): it reads
+// at most 4 bytes from places it checked to lie at or before the end of the
+// file, the image's padding taking what lies beyond.
 
 #include "norrith.h"
 
@@ -473,12 +476,8 @@ public:
         Remember(FSize, false);  // the empty text, at the image's trailing 0x00
     }
 
-    // A text is the tail of every text that begins before it in the same run
-    // of bytes, and from a shared character boundary on both are cut into the
-    // same characters. So the text at an offset contains the pattern when a
-    // match begins there or the text from its next character on contains it.
-    // Walking characters until an offset already known tests each offset once
-    // per search, however many texts of a hostile file overlap.
+    // Whether the text at `text`, or at `offset` in the image, matches. A text
+    // is known by its offset and compared once per search.
     bool Matches(const char* text) {
         if (text == EmptyText) return false;  // the pattern is never empty
         return Matches(static_cast<size_t>(text - FBase));
@@ -488,8 +487,30 @@ public:
         return Compare(offset);
     }
 
+    // Where the field after the inline text at `text` begins. Every text that
+    // ends with the same run of bytes is followed by the same field, so each
+    // run is walked once per search: false when an earlier record's walk
+    // reached this run already, and so tested the field after it already.
+    bool EndOfNewRun(const char* text, uint32_t& position) {
+        size_t at = static_cast<size_t>(text - FBase);
+        for (; FBase[at] != 0; ++at) {
+            if (Walked(at)) return false;
+            SetWalked(at);
+        }
+        // The image's own trailing 0x00 ends a text cut off by the end of the file.
+        position = static_cast<uint32_t>(at < FSize ? at + 1 : FSize);
+        return true;
+    }
+
 private:
     // The first comparison of a text: out of the scan's way, which seldom needs it.
+    //
+    // A text is the tail of every text that begins before it in the same run
+    // of bytes, and from a shared character boundary on both are cut into the
+    // same characters. So the text at an offset contains the pattern when a
+    // match begins there or the text from its next character on contains it.
+    // Walking characters until an offset already known tests each offset once
+    // per search, however many texts of a hostile file overlap.
     NORRITH_COLD bool Compare(size_t offset) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(FBase);
         if (FMatcher.Exact()) {
@@ -515,23 +536,6 @@ private:
         return found;
     }
 
-public:
-    // Where the field after the inline text at `text` begins. Every text that
-    // ends with the same run of bytes is followed by the same field, so each
-    // run is walked once per search: false when an earlier record's walk
-    // reached this run already, and so tested the field after it already.
-    bool EndOfNewRun(const char* text, uint32_t& position) {
-        size_t at = static_cast<size_t>(text - FBase);
-        for (; FBase[at] != 0; ++at) {
-            if (Walked(at)) return false;
-            SetWalked(at);
-        }
-        // The image's own trailing 0x00 ends a text cut off by the end of the file.
-        position = static_cast<uint32_t>(at < FSize ? at + 1 : FSize);
-        return true;
-    }
-
-private:
     // Per offset: its state, two bits, and whether a walk passed it, one bit.
     static constexpr uint32_t kUnknown = 0, kUnmatched = 1, kMatched = 3;
     uint32_t StateOf(size_t offset) const { return FStates[offset / 32] >> (offset % 32 * 2) & 3; }
@@ -612,7 +616,7 @@ NORRITH_HOT bool ReadUsualTexts(const TDatabaseImage& image, uint32_t recordOffs
 }
 
 // A hint to the processor; nothing where the compiler offers none.
-void Prefetch(const void* address) {
+NORRITH_HOT void Prefetch(const void* address) {
 #if defined(__GNUC__)
     __builtin_prefetch(address);
 #else
@@ -623,7 +627,7 @@ void Prefetch(const void* address) {
 // Records lie in index order, but the pairs of fields they move to lie
 // anywhere in the file: ask for the one of a record some way ahead of need.
 constexpr int32_t kPrefetchRecords = 16;
-void PrefetchMoveTarget(const TDatabaseImage& image, const uint8_t* entry) {
+NORRITH_HOT void PrefetchMoveTarget(const TDatabaseImage& image, const uint8_t* entry) {
     const uint8_t* head = image.Bytes.get() + Load24(entry + 4) + 4;
     Prefetch(image.Bytes.get() + std::min(Load24(head + 1), static_cast<uint32_t>(image.Size)));
 }

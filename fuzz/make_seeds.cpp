@@ -138,6 +138,13 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
     for (uint32_t target : {r2, r1, r3, r4, r1, r2, r3, r1}) sharedRun += Entry(entryStart++ << 24, target);
     seeds.emplace_back("one-run-shared", sharedRun);
 
+    // A pair of returns moved to by one record, and by a last record whose
+    // move is cut by the end of the file: the image's zeros past the end
+    // would complete its offset to the same pair.
+    seeds.emplace_back("cut-move-at-end", Header(30, 37) + Return(16) + Return(19) + "AB\0CD\0"s +
+                                              U32(0x7FFFFFFF) + Move(8) + Entry(0, 22) + Entry(0x80000000u, 44) +
+                                              U32(0xFFFFFFFF) + Move(8).substr(0, 3));
+
     // Inputs with a control part, and with a second file loaded over the first.
     seeds.emplace_back("control-worked", WorkedFile() + "#NEXT#\x01\x02\x03\x04\x05\x06\x07\x08\x09"s);
     seeds.emplace_back("two-files", WorkedFile() + "#NEXT#\x10\x20\x30\x40#NEXT#"s + FieldFile(Move(24) + "X\0Y\0"s));
