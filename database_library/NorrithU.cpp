@@ -560,6 +560,7 @@ uint32_t Select(bool chosen, uint32_t a, uint32_t b) {
     return (a & mask) | (b & ~mask);
 }
 
+// Whether a field beginning with `b` is an inline text rather than empty or a redirect.
 bool IsTextByte(uint8_t b) { return b > 0x02 && b != 0xFF; }
 
 // The offsets of a record's two texts; the empty text is the image's own
