@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -86,6 +87,12 @@ void ChooseFile(QFileDialog* dialog, const QString& path)
         dialog->reject();
         return;
     }
+    // A user's typing deselects the file an earlier opening left selected in
+    // the list, but only while the field has the focus, which a window that
+    // is not active cannot give it. The dialog answers with the list's
+    // selection before the typed name, so clear it as the typing would.
+    for (auto* view : dialog->findChildren<QAbstractItemView*>())
+        view->clearSelection();
     name->setText(path);
     // Through the base, where accept() is public; the dialog's own check runs.
     static_cast<QDialog*>(dialog)->accept();
