@@ -476,23 +476,19 @@ public:
         Remember(FSize, false);  // the empty text, at the image's trailing 0x00
     }
 
-    // Whether the text at `text`, or at `offset` in the image, matches. A text
-    // is known by its offset and compared once per search.
-    bool Matches(const char* text) {
-        if (text == EmptyText) return false;  // the pattern is never empty
-        return Matches(static_cast<size_t>(text - FBase));
-    }
+    // Whether the text at `offset` in the image matches. A text is known by
+    // its offset and compared once per search.
     bool Matches(size_t offset) {
         if (const uint32_t state = StateOf(offset)) return state == kMatched;
         return Compare(offset);
     }
 
-    // Where the field after the inline text at `text` begins. Every text that
-    // ends with the same run of bytes is followed by the same field, so each
-    // run is walked once per search: false when an earlier record's walk
+    // Where the field after the inline text at `offset` begins. Every text
+    // that ends with the same run of bytes is followed by the same field, so
+    // each run is walked once per search: false when an earlier record's walk
     // reached this run already, and so tested the field after it already.
-    bool EndOfNewRun(const char* text, uint32_t& position) {
-        size_t at = static_cast<size_t>(text - FBase);
+    bool EndOfNewRun(size_t offset, uint32_t& position) {
+        size_t at = offset;
         for (; FBase[at] != 0; ++at) {
             if (Walked(at)) return false;
             SetWalked(at);
@@ -572,6 +568,23 @@ struct TRecordTexts {
     uint32_t Org;
 };
 
+// The offset of a text ReadLocationField() returned.
+uint32_t TextOffset(const TDatabaseImage& image, const char* text) {
+    if (text == EmptyText) return static_cast<uint32_t>(image.Size);
+    return static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(text) - image.Bytes.get());
+}
+
+// The texts of the record at `recordOffset` in any shape, read by the general
+// field reader; the Org only `withOrg`.
+NORRITH_COLD TRecordTexts ReadAnyTexts(const TDatabaseImage& image, uint32_t recordOffset, bool withOrg) {
+    uint32_t position = recordOffset + 4;
+    TRecordTexts texts;
+    texts.Region = TextOffset(image, ReadLocationField(image, position, false));
+    if (withOrg)
+        texts.Org = position == kEndNotSought ? kOrgAfterRegion : TextOffset(image, ReadLocationField(image, position));
+    return texts;
+}
+
 // Reads the texts of the record at `recordOffset` when its fields have the
 // shapes writers use: in the record or behind one move redirect, the Region
 // an inline text or a return redirect to a text, and after a return redirect
@@ -636,23 +649,13 @@ NORRITH_HOT void PrefetchMoveTarget(const TDatabaseImage& image, const uint8_t* 
 // Whether the Org after the inline Region at `region` matches.
 NORRITH_COLD bool OrgAfterTextMatches(uint32_t region, TSearchMemo& memo) {
     uint32_t position;
-    return memo.EndOfNewRun(reinterpret_cast<const char*>(Database.Image.Bytes.get() + region), position) &&
-           memo.Matches(ReadLocationField(Database.Image, position));
+    return memo.EndOfNewRun(region, position) &&
+           memo.Matches(TextOffset(Database.Image, ReadLocationField(Database.Image, position)));
 }
 
-// Whether the Org of a record read by ReadUsualTexts() matches.
+// Whether the Org of a record's texts matches.
 bool OrgMatches(const TRecordTexts& texts, TSearchMemo& memo) {
     return texts.Org == kOrgAfterRegion ? OrgAfterTextMatches(texts.Region, memo) : memo.Matches(texts.Org);
-}
-
-// Whether record `index` matches, read by the general field reader.
-bool MatchesRecord(int32_t index, TSearchMemo& memo, bool testRegion, bool testOrg) {
-    uint32_t position = RecordOffsetOf(Database, index) + 4;
-    const char* region = ReadLocationField(Database.Image, position, false);
-    if (testRegion && memo.Matches(region)) return true;
-    if (!testOrg) return false;
-    if (position == kEndNotSought && !memo.EndOfNewRun(region, position)) return false;
-    return memo.Matches(ReadLocationField(Database.Image, position));
 }
 
 // The first record from `start` on whose texts match, or -1.
@@ -664,11 +667,10 @@ int32_t ScanRecords(int32_t start, TSearchMemo& memo) {
     const uint8_t* entry = EntryAt(Database, start);
     for (int32_t i = start; i <= count; ++i, entry += kEntrySize) {
         if (i <= prefetchEnd) PrefetchMoveTarget(image, entry + kPrefetchRecords * kEntrySize);
+        const uint32_t recordOffset = Load24(entry + 4);
         TRecordTexts texts;
-        const bool match = ReadUsualTexts(image, Load24(entry + 4), kTestOrg, texts)
-                               ? (kTestRegion && memo.Matches(texts.Region)) || (kTestOrg && OrgMatches(texts, memo))
-                               : MatchesRecord(i, memo, kTestRegion, kTestOrg);
-        if (match) return i;
+        if (!ReadUsualTexts(image, recordOffset, kTestOrg, texts)) texts = ReadAnyTexts(image, recordOffset, kTestOrg);
+        if ((kTestRegion && memo.Matches(texts.Region)) || (kTestOrg && OrgMatches(texts, memo))) return i;
     }
     return -1;
 }
