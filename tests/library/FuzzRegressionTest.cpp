@@ -1,7 +1,7 @@
 // Faults found while fuzzing the library and checking its resource bounds, kept as tests.
 #include "LibraryFixture.h"
 
-#include "../../fuzz/ReferenceText.h"
+#include "FetchedTexts.h"
 
 using namespace testdb;
 using namespace std::string_literals;
@@ -52,27 +52,15 @@ TEST(FuzzRegression, OrgSearchAfterTextsSharingOneRun) {
     ASSERT_TRUE(Load(SharedRunFile()));
     const int32_t count = GetIPCount();
     ASSERT_EQ(count, 8);
-    std::vector<std::pair<std::string, std::string>> texts;
-    for (int32_t i = 1; i <= count; ++i) {
-        const TIPInfoRec* r = GetIPInfoRec(i, 0);
-        texts.emplace_back(r->Region, r->Org);
-    }
+    const TextPairs texts = FetchedTexts();
     EXPECT_EQ(texts[0], std::make_pair("\xA1text"s, "O1"s));
     EXPECT_EQ(texts[2], std::make_pair("text"s, "O2"s));
     for (const std::string pattern : {"O1", "O2", "O", "o1", "LONG", "text", "\xB0\xA1", "\xA1"}) {
         for (int mode : {2, 6, 10, 14, 3, 7, 11, 1}) {
-            const bool exact = mode & smExact, fold = mode & smIgnoreCase;
             for (int32_t start = 1; start <= count; ++start) {
                 SCOPED_TRACE(testing::Message() << testing::PrintToString(pattern) << " mode " << mode << " from " << start);
-                int32_t expected = 0;
-                for (int32_t i = start; i <= count && !expected; ++i) {
-                    const auto& [region, org] = texts[static_cast<size_t>(i - 1)];
-                    if (((mode & smRegion) && reference::TextMatches(region, pattern, exact, fold)) ||
-                        ((mode & smOrg) && reference::TextMatches(org, pattern, exact, fold)))
-                        expected = i;
-                }
                 const TIPInfoRec* r = SearchRecord(start, pattern.c_str(), static_cast<uint8_t>(mode));
-                EXPECT_EQ(r ? r->Index : 0, expected);
+                EXPECT_EQ(r ? r->Index : 0, FirstMatch(texts, start, pattern, mode));
             }
         }
     }
@@ -96,14 +84,10 @@ TEST(FuzzRegression, SearchOverEveryTailOfOneText) {
         for (const std::string& pattern : patterns) {
             for (int mode : {1, 5, 9, 13, 3, 2}) {  // Region: contains, equals, folded; both texts; Org
                 SCOPED_TRACE(testing::Message() << testing::PrintToString(pattern) << " mode " << mode);
-                const bool exact = mode & smExact, fold = mode & smIgnoreCase;
                 std::vector<int32_t> expected, found;
-                for (size_t i = 0; i < order->size(); ++i) {
-                    const std::string region = kRun.substr((*order)[i]);
-                    if (((mode & smRegion) && reference::TextMatches(region, pattern, exact, fold)) ||
-                        ((mode & smOrg) && reference::TextMatches("O", pattern, exact, fold)))
+                for (size_t i = 0; i < order->size(); ++i)
+                    if (RecordMatches(kRun.substr((*order)[i]), "O", pattern, mode))
                         expected.push_back(static_cast<int32_t>(i + 1));
-                }
                 for (int32_t start = 1;;) {
                     const TIPInfoRec* r = SearchRecord(start, pattern.c_str(), static_cast<uint8_t>(mode));
                     if (!r) break;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "../../fuzz/ReferenceText.h"
+#include "FetchedTexts.h"
 
 using namespace testdb;
 using namespace std::string_literals;
@@ -88,11 +88,7 @@ TEST(RecordShapes, SearchesAnswerAsTheFetchedTextsSay) {
         ASSERT_TRUE(Load(ShapeFile(shape.Bytes)));
         const int32_t count = GetIPCount();
         ASSERT_EQ(count, 2);
-        std::vector<std::pair<std::string, std::string>> texts;
-        for (int32_t i = 1; i <= count; ++i) {
-            const TIPInfoRec* r = GetIPInfoRec(i, 0);
-            texts.emplace_back(r->Region, r->Org);
-        }
+        const TextPairs texts = FetchedTexts();
         std::vector<std::string> patterns = {"a", "ta", "Gamma", "Epsilon", "Delta", "Del"};
         for (const auto& [region, org] : texts)
             for (const std::string& text : {region, org})
@@ -100,17 +96,9 @@ TEST(RecordShapes, SearchesAnswerAsTheFetchedTextsSay) {
         for (const std::string& pattern : patterns) {
             for (int mode : {1, 2, 3, 5, 6, 7, 10, 15}) {
                 SCOPED_TRACE(testing::Message() << pattern << " mode " << mode);
-                const bool exact = mode & smExact, fold = mode & smIgnoreCase;
                 for (int32_t start = 1; start <= count; ++start) {
-                    int32_t expected = 0;
-                    for (int32_t i = start; i <= count && !expected; ++i) {
-                        const auto& [region, org] = texts[static_cast<size_t>(i - 1)];
-                        if (((mode & smRegion) && reference::TextMatches(region, pattern, exact, fold)) ||
-                            ((mode & smOrg) && reference::TextMatches(org, pattern, exact, fold)))
-                            expected = i;
-                    }
                     const TIPInfoRec* r = SearchRecord(start, pattern.c_str(), static_cast<uint8_t>(mode));
-                    EXPECT_EQ(r ? r->Index : 0, expected) << "from " << start;
+                    EXPECT_EQ(r ? r->Index : 0, FirstMatch(texts, start, pattern, mode)) << "from " << start;
                 }
             }
         }
