@@ -97,10 +97,10 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
     seeds.emplace_back("writer-shared-texts",
                        qqwry::BuildDatabase({{Ip(1, 0, 0, 0), Ip(1, 0, 0, 255), beijing, telecom},
                                              {Ip(1, 0, 1, 0), Ip(1, 0, 1, 255), beijing, telecom},
-                                             {Ip(1, 0, 2, 0), Ip(1, 0, 2, 255), beijing, "CZ88.NET"},
+                                             {Ip(1, 0, 2, 0), Ip(1, 0, 2, 255), beijing, "EXAMPLE.NET"},
                                              {Ip(2, 0, 0, 0), Ip(2, 255, 255, 255), "", telecom},
                                              {Ip(3, 0, 0, 0), Ip(3, 0, 0, 0), "", ""},
-                                             {Ip(127, 0, 0, 0), Ip(128, 255, 255, 255), "Loopback", "cz88.net"}}));
+                                             {Ip(127, 0, 0, 0), Ip(128, 255, 255, 255), "Loopback", "example.net"}}));
     seeds.emplace_back("writer-out-of-order",
                        qqwry::BuildDatabase({{Ip(1, 0, 0, 0), Ip(1, 0, 0, 255), "first", ""},
                                              {Ip(2, 0, 0, 0), Ip(2, 0, 0, 255), "second", ""},

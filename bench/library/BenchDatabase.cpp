@@ -50,7 +50,7 @@ std::vector<std::string> Organisations() {
     for (const char* c : carriers)
         for (const char* k : kinds)
             for (int n = 0; n < 6; ++n) orgs.push_back(ToGbk(std::string(c) + k + (n ? std::to_string(n) : "")));
-    orgs.push_back(" CZ88.NET");
+    orgs.push_back(" EXAMPLE.NET");
     return orgs;  // 385 organisations
 }
 

@@ -100,12 +100,12 @@ TEST(Record, WrittenDatabaseReadsBack) {
     std::vector<qqwry::WriterRecord> records = {
         {Ip(1, 0, 0, 0), Ip(1, 0, 0, 255), "\xB1\xB1\xBE\xA9", "\xB5\xE7\xD0\xC5"},  // 北京 电信
         {Ip(1, 0, 1, 0), Ip(1, 0, 1, 255), "\xB1\xB1\xBE\xA9", "\xB5\xE7\xD0\xC5"},  // same pair
-        {Ip(1, 0, 2, 0), Ip(1, 0, 2, 255), "\xB1\xB1\xBE\xA9", "CZ88.NET"},          // repeated Region
-        {Ip(1, 0, 3, 0), Ip(1, 0, 3, 255), "", "CZ88.NET"},                          // empty Region, Org
+        {Ip(1, 0, 2, 0), Ip(1, 0, 2, 255), "\xB1\xB1\xBE\xA9", "EXAMPLE.NET"},       // repeated Region
+        {Ip(1, 0, 3, 0), Ip(1, 0, 3, 255), "", "EXAMPLE.NET"},                       // empty Region, Org
         {Ip(1, 0, 4, 0), Ip(1, 0, 4, 255), "IANA", ""},
         {Ip(1, 0, 5, 0), Ip(1, 0, 5, 255), "", ""},
         {Ip(1, 0, 6, 0), Ip(1, 0, 6, 255), "", ""},
-        {Ip(1, 0, 7, 0), Ip(1, 0, 7, 255), "CZ88.NET", "\xB5\xE7\xD0\xC5"},          // Org text as Region
+        {Ip(1, 0, 7, 0), Ip(1, 0, 7, 255), "EXAMPLE.NET", "\xB5\xE7\xD0\xC5"},       // Org text as Region
     };
     ASSERT_TRUE(Load(records));
     ASSERT_EQ(GetIPCount(), static_cast<int32_t>(records.size()));

@@ -235,8 +235,8 @@ TEST(SearchRecord, SteppingFindsEveryMatchInOrder) {
     // Shared texts (the search compares each once) and every valid mode,
     // against the character-by-character reference.
     const std::string texts[] = {"\xB1\xB1\xBE\xA9\xCA\xD0", "\xB1\xB1\xBE\xA9", "beijing", "BeiJing Telecom",
-                                 "\xB0\x41" "A", "", "CZ88.NET", "\xC9\xCF\xBA\xA3" "abc"};
-    const std::string patterns[] = {"\xB1\xB1\xBE\xA9", "beijing", "A", "abc", "CZ88.NET", "e"};
+                                 "\xB0\x41" "A", "", "EXAMPLE.NET", "\xC9\xCF\xBA\xA3" "abc"};
+    const std::string patterns[] = {"\xB1\xB1\xBE\xA9", "beijing", "A", "abc", "EXAMPLE.NET", "e"};
     std::mt19937 random(7);
     std::vector<qqwry::WriterRecord> records;
     for (uint32_t i = 0; i < 400; ++i)
