@@ -1,6 +1,7 @@
 #include "IPEdit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -68,9 +69,10 @@ TIPEdit::TIPEdit(QWidget* parent)
 
     SetCursor(QCursor(Qt::IBeamCursor));
     resize(DefaultWidth, DefaultHeight);
-    // The control is a tab stop of its own besides its fields; a click on it
-    // does not take the focus from a field.
-    setFocusPolicy(Qt::TabFocus);
+    // The control is a tab stop of its own besides its fields. It takes the
+    // focus on a click too, so that no container around it takes it instead;
+    // focusInEvent hands it back to the field that had it.
+    setFocusPolicy(Qt::StrongFocus);
 
     for (TIPFieldEdit* field : FFields) {
         connect(field, &TIPFieldEdit::NumberChanged, this, &TIPEdit::FieldNumberChanged);
@@ -195,7 +197,7 @@ void TIPEdit::SetTabStop(bool tabStop)
     if (tabStop == FTabStop)
         return;
     FTabStop = tabStop;
-    setFocusPolicy(tabStop ? Qt::TabFocus : Qt::NoFocus);
+    setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     for (TIPFieldEdit* field : FFields)
         field->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
@@ -316,6 +318,10 @@ void TIPEdit::ApplicationFocusChanged(QWidget* /*old*/, QWidget* now)
     const bool inside = now == this || isAncestorOf(now);
     const bool entering = inside && !FFocusInside;
     FFocusInside = inside;
+    for (TIPFieldEdit* field : FFields) {
+        if (now == field)
+            FLastFocusedField = field;
+    }
     if (entering && now != Field(0))
         Field(0)->setFocus(Qt::OtherFocusReason);
 }
@@ -383,6 +389,16 @@ bool TIPEdit::event(QEvent* event)
     if (event->type() == QEvent::ParentChange)
         ArrangeFields();
     return handled;
+}
+
+void TIPEdit::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A click on a margin or a dot while a field has the focus leaves it
+    // there. The focus came here only because Qt gives it to the nearest
+    // widget that takes clicks; FFocusInside still tells where it was.
+    if (event->reason() == Qt::MouseFocusReason && FFocusInside && FLastFocusedField)
+        FLastFocusedField->setFocus(Qt::OtherFocusReason);
 }
 
 void TIPEdit::mousePressEvent(QMouseEvent* event)

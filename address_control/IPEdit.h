@@ -103,6 +103,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private slots:
@@ -120,4 +121,7 @@ private:
     int FBorderWidth = 0;
     // Whether the focus was last seen inside the control, to notice it entering.
     bool FFocusInside = false;
+    // The field that had the focus last, to give it back after a click on
+    // the control's own area.
+    TIPFieldEdit* FLastFocusedField = nullptr;
 };

@@ -6,6 +6,7 @@
 // and Backspace, and limited to three characters; code may store any text.
 // Every change of the text, typed or set in code, runs FieldChange.
 
+#include <QBasicTimer>
 #include <QClipboard>
 #include <QLineEdit>
 
@@ -52,18 +53,33 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private slots:
     void NoteUserEdit();
     void PasteClipboard();
+    void ForgetKeptSelection();
+    void ShowReadOnlyCaret();
 
 private:
     bool HandleArrow(QKeyEvent* event);
     void TypeCharacter(QChar c);
     void DotTyped();
     bool RoomFor(int count) const;
+    void StartReadOnlyCaret();
+
+    // A selection as the focus left it; CaretAtStart when it was made
+    // leftwards.
+    struct TKeptSelection {
+        int Start = 0;
+        int Length = 0;
+        bool CaretAtStart = false;
+    };
 
     const int FPosition;
     bool FError = false;
@@ -72,4 +88,10 @@ private:
     const quint8 FMaxValue = 255;
     // Set between a user edit and the change notification it causes.
     bool FUserEdit = false;
+    // The selection to show again when the focus comes back.
+    TKeptSelection FKeptSelection;
+    bool FHasKeptSelection = false;
+    // The caret the field draws itself while read-only, and its blinking.
+    QBasicTimer FReadOnlyCaret;
+    bool FReadOnlyCaretOn = true;
 };

@@ -155,7 +155,9 @@ void TForm1::CreateSearchBar(QWidget* client)
 
     Button2 = new TButton(QStringLiteral("搜索"), client);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    // Enter clicks the button while it has the focus; outside a dialog that
+    // makes no default button of it.
+    Button2->setAutoDefault(true);
     Button2->setDefault(false);
 
     CheckBox1 = new QCheckBox(QStringLiteral("完全匹配"), client);
@@ -168,7 +170,7 @@ void TForm1::CreateSearchBar(QWidget* client)
 
     outButton = new QPushButton(QStringLiteral("复制到剪贴板"), client);
     outButton->setObjectName(QStringLiteral("outButton"));
-    outButton->setAutoDefault(false);
+    outButton->setAutoDefault(true);
     outButton->setDefault(false);
 }
 

@@ -275,7 +275,7 @@ int TStringGrid::ColumnBoundaryAt(int x) const
 
 // Selection.
 
-bool TStringGrid::MoveCurrent(int col, int row)
+bool TStringGrid::MoveCurrent(int col, int row, bool keepAnchor)
 {
     bool canSelect = true;
     emit OnSelectCell(this, col, row, canSelect);
@@ -284,7 +284,10 @@ bool TStringGrid::MoveCurrent(int col, int row)
     // The handler may have changed the row count: stay inside the grid.
     FRow = std::clamp(row, FixedRowCount, LastRow());
     FCol = std::clamp(col, FixedColCount, ColCount() - 1);
-    FAnchor = FRow;
+    if (keepAnchor)
+        FAnchor = std::clamp(FAnchor, FixedRowCount, LastRow());
+    else
+        FAnchor = FRow;
     ScrollIntoView(FRow);
     viewport()->update();
     return true;
@@ -348,20 +351,21 @@ void TStringGrid::HandleKey(quint16 key, TShiftState shift)
         return;
     }
 
+    // With Shift the current row moves as without, but the anchor stays, so
+    // the rows between them become the selected range.
     const bool extend = shift.testFlag(ssShift);
-    const int from = extend ? FAnchor : FRow;
     const int page = std::max(1, VisibleRowCount());
-    int target = from;
+    int target = FRow;
     int newTop = FTopRow;
     switch (key) {
-    case VK_UP: target = from - 1; break;
-    case VK_DOWN: target = from + 1; break;
+    case VK_UP: target = FRow - 1; break;
+    case VK_DOWN: target = FRow + 1; break;
     case VK_PRIOR:
-        target = from - page;
+        target = FRow - page;
         newTop = FTopRow - page;
         break;
     case VK_NEXT:
-        target = from + page;
+        target = FRow + page;
         newTop = FTopRow + page;
         break;
     case VK_HOME: target = FixedRowCount; break;
@@ -370,20 +374,13 @@ void TStringGrid::HandleKey(quint16 key, TShiftState shift)
     }
     target = std::clamp(target, FixedRowCount, LastRow());
 
-    if (extend) {
-        if (target != FAnchor) {
-            SetTopRow(newTop);
-            MoveAnchor(target);
-        }
-        return;
-    }
     if (target != FRow) {
         // The page keys move the view with the row, as far as it can go.
         const int oldTop = FTopRow;
         SetTopRow(newTop);
-        if (!MoveCurrent(FCol, target))
+        if (!MoveCurrent(FCol, target, extend))
             SetTopRow(oldTop);
-    } else if (FAnchor != FRow) {
+    } else if (!extend && FAnchor != FRow) {
         // No move, but a plain key collapses a range to the current row.
         FAnchor = FRow;
         viewport()->update();

@@ -34,11 +34,12 @@ struct TGridRect {
 //
 // One fixed row (the headings, row 0) and one fixed column (column 0). Data
 // rows are selected as whole rows (their data cells, never the fixed cell): a
-// click selects one row and makes it current; Shift+click, dragging and
-// Shift+arrow keys extend a range from the current row, which stays current.
-// The keyboard moves the current row with the arrow keys, Page Up/Down and
-// Home/End (with or without Ctrl); Left/Right scroll sideways; Tab leaves the
-// grid. The scroll bars appear as needed and move the view when their scroll
+// click selects one row and makes it current; Shift+click and dragging
+// extend a range from the current row, which stays current. The keyboard
+// moves the current row with the arrow keys, Page Up/Down and Home/End (with
+// or without Ctrl); with Shift held the other end of the range stays where it
+// was, so the rows in between are selected. Left/Right scroll sideways; Tab
+// leaves the grid. The scroll bars appear as needed and move the view when their scroll
 // box is released, not while it is dragged. Column widths can be dragged at
 // the lines between the headings. Every row is DefaultRowHeight() pixels high
 // and every cell is followed by a one-pixel grid line to its right and below.
@@ -128,10 +129,10 @@ signals:
 
     // Fired before the grid makes a data cell current: a click on a data cell
     // without Shift (also on the current row), a keyboard move to another
-    // row, SetRow with a different row, and RowCount shrinking below the
-    // current row. Never for Shift+click, dragging or Shift+arrows. A handler
-    // that sets CanSelect to false keeps the current cell (except when the
-    // row count shrank: the current row must stay inside the grid).
+    // row (with or without Shift), SetRow with a different row, and RowCount
+    // shrinking below the current row. Never for Shift+click or dragging. A
+    // handler that sets CanSelect to false keeps the current cell (except
+    // when the row count shrank: the current row must stay inside the grid).
     void OnSelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
 
     // Fired for every key press the grid receives, before its own handling.
@@ -163,9 +164,9 @@ private:
     int RowAtY(int y) const;
     int ColumnAtX(int x) const;
     int ColumnBoundaryAt(int x) const;
-    // Makes a cell current after OnSelectCell agrees; the range collapses to
-    // its row, which is scrolled into view.
-    bool MoveCurrent(int col, int row);
+    // Makes a cell current after OnSelectCell agrees and scrolls its row into
+    // view; the range collapses to that row unless keepAnchor.
+    bool MoveCurrent(int col, int row, bool keepAnchor = false);
     void MoveAnchor(int row);
     void ScrollIntoView(int row);
     void HandleKey(quint16 key, TShiftState shift);

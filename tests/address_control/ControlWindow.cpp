@@ -1,17 +1,30 @@
 #include "ControlWindow.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QTest>
 
-ControlWindow::ControlWindow()
+ControlWindow::ControlWindow(Container container)
 {
     resize(240, 120);
     Before = new QLineEdit(this);
     Before->setObjectName(QStringLiteral("Before"));
     Before->setGeometry(10, 10, 100, 22);
-    Edit = new TIPEdit(this);
+    if (container == Container::ScrollArea) {
+        auto* area = new QScrollArea(this);
+        area->setObjectName(QStringLiteral("ScrollArea"));
+        area->setGeometry(10, 36, 200, 30);
+        auto* content = new QWidget;
+        content->resize(TIPEdit::DefaultWidth + 4, TIPEdit::DefaultHeight + 4);
+        Edit = new TIPEdit(content);
+        Edit->move(2, 2);
+        area->setWidget(content);
+    } else {
+        Edit = new TIPEdit(this);
+        Edit->move(10, 40);
+    }
     Edit->setObjectName(QStringLiteral("IPEdit"));
-    Edit->move(10, 40);
     After = new QLineEdit(this);
     After->setObjectName(QStringLiteral("After"));
     After->setGeometry(10, 70, 100, 22);
@@ -47,4 +60,13 @@ void ControlWindow::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) const
 void ControlWindow::ClickAt(QWidget* widget, QPoint pos) const
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void ControlWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The modifier keys themselves go unnoticed by the fields on purpose.
+    const int key = event->key();
+    if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta)
+        KeysReachingWindow << key;
+    QWidget::keyPressEvent(event);
 }

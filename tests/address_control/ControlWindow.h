@@ -3,6 +3,7 @@
 // for tests of typing, focus and clicks.
 
 #include <QLineEdit>
+#include <QList>
 #include <QWidget>
 
 #include "IPEdit.h"
@@ -10,7 +11,11 @@
 
 class ControlWindow : public QWidget {
 public:
-    ControlWindow();
+    // Where the address control sits: straight in the window, which never
+    // takes the focus, or in a scroll area, which takes it on a click.
+    enum class Container { Plain, ScrollArea };
+
+    explicit ControlWindow(Container container = Container::Plain);
 
     // Shows the window and waits until it is active; false if it never is.
     bool ShowActive();
@@ -27,4 +32,10 @@ public:
     QLineEdit* Before = nullptr;
     TIPEdit* Edit = nullptr;
     QLineEdit* After = nullptr;
+    // Keys other than the modifier keys that no child took and that came up
+    // to the window.
+    QList<int> KeysReachingWindow;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "ControlWindow.h"
+
+Q_DECLARE_METATYPE(ControlWindow::Container)
 
 class KeyboardTest : public QObject {
     Q_OBJECT
@@ -22,6 +25,9 @@ private slots:
     void FullFieldRefusesMoreDigits();
     void OtherCharactersAreDiscarded_data();
     void OtherCharactersAreDiscarded();
+    void ModifiedKeysPassTheFilter_data();
+    void ModifiedKeysPassTheFilter();
+    void EditingShortcutsStillWork();
     void PasteIsHeldToThreeCharacters();
     void CodeChangeNeverAdvances();
 
@@ -32,13 +38,17 @@ private slots:
     void LeftArrowAtStartMovesToPriorEnd();
     void ArrowsInsideTextMoveCaret();
     void ArrowsAtOuterEndsAreConsumed();
+    void UpAndDownStayInTheField();
 
     void FocusFromOutsideLandsInFieldZero();
     void FocusWithinControlStays();
     void TabBetweenFieldsKeepsCaret();
+    void SelectionSurvivesLeavingAndComingBack();
+    void ClickOnMarginFocusesFieldZeroOnlyWhenUnfocused_data();
     void ClickOnMarginFocusesFieldZeroOnlyWhenUnfocused();
 
     void ReadOnlyRefusesTextButStillMoves();
+    void ReadOnlyFieldShowsCaret();
     void TabStopAndCursorReachTheFields();
 
 private:
@@ -167,6 +177,67 @@ void KeyboardTest::OtherCharactersAreDiscarded()
     QCOMPARE(W->FocusedIndex(), 2);
 }
 
+// Keys held with Ctrl, Alt or Meta that would type a character are filtered
+// and limited like plain ones; Ctrl+Backspace types nothing at all.
+void KeyboardTest::ModifiedKeysPassTheFilter_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("focusAfter");
+
+    const int alt = Qt::AltModifier;
+    QTest::newRow("alt+letter") << "12" << 2 << int(Qt::Key_A) << alt << "a" << "12" << 2;
+    QTest::newRow("ctrl+alt character") << "12" << 2 << int(Qt::Key_At) << int(Qt::ControlModifier | Qt::AltModifier)
+                                        << "@" << "12" << 2;
+    QTest::newRow("meta+letter") << "12" << 2 << int(Qt::Key_X) << int(Qt::MetaModifier) << "x" << "12" << 2;
+    QTest::newRow("alt+digit is typed") << "12" << 2 << int(Qt::Key_3) << alt << "3" << "123" << 3;
+    QTest::newRow("alt+digit on a full field") << "300" << 3 << int(Qt::Key_4) << alt << "4" << "300" << 2;
+    QTest::newRow("ctrl+keypad digit on a full field")
+        << "300" << 3 << int(Qt::Key_4) << int(Qt::ControlModifier | Qt::KeypadModifier) << "4" << "300" << 2;
+    QTest::newRow("alt+dot moves on") << "12" << 2 << int(Qt::Key_Period) << alt << "." << "12" << 3;
+    QTest::newRow("format character") << "12" << 2 << int(Qt::Key_unknown) << 0 << QString(QChar(0x200D))
+                                      << "12" << 2;
+    QTest::newRow("ctrl+backspace at the end") << "34" << 2 << int(Qt::Key_Backspace) << int(Qt::ControlModifier)
+                                               << "\x7f" << "34" << 2;
+    QTest::newRow("ctrl+backspace at column 0") << "34" << 0 << int(Qt::Key_Backspace)
+                                                << int(Qt::ControlModifier) << "\x7f" << "34" << 2;
+}
+
+void KeyboardTest::ModifiedKeysPassTheFilter()
+{
+    QFETCH(QString, before);
+    QFETCH(int, column);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    QFETCH(int, focusAfter);
+
+    FocusField(2, before, column);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    QApplication::sendEvent(W->Field(2), &press);
+    QCOMPARE(W->Field(2)->text(), after);
+    QCOMPARE(W->FocusedIndex(), focusAfter);
+}
+
+void KeyboardTest::EditingShortcutsStillWork()
+{
+    FocusField(1, QStringLiteral("12"), 2);
+    W->Press(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(W->Field(1)->selectedText(), QStringLiteral("12"));
+    W->Press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12"));
+    W->Press(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(W->Field(1)->text(), QString());
+    W->Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(W->Field(1)->text(), QStringLiteral("12"));
+    QCOMPARE(W->FocusedIndex(), 1);
+}
+
 void KeyboardTest::PasteIsHeldToThreeCharacters()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
@@ -279,6 +350,23 @@ void KeyboardTest::ArrowsAtOuterEndsAreConsumed()
     QCOMPARE(W->Field(0)->GetCaretColumn(), 0);
 }
 
+void KeyboardTest::UpAndDownStayInTheField()
+{
+    FocusField(1, QStringLiteral("12"), 1);
+    W->Press(Qt::Key_Up);
+    W->Press(Qt::Key_Down);
+    W->Press(Qt::Key_Down, Qt::ShiftModifier);
+    W->Press(Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(W->KeysReachingWindow, QList<int>{});
+    QCOMPARE(W->FocusedIndex(), 1);
+    QCOMPARE(W->Field(1)->text(), QStringLiteral("12"));
+    QCOMPARE(W->Field(1)->GetCaretColumn(), 1);
+
+    // A key the field has no use for does come up to the window.
+    W->Press(Qt::Key_F2);
+    QCOMPARE(W->KeysReachingWindow, QList<int>{Qt::Key_F2});
+}
+
 void KeyboardTest::FocusFromOutsideLandsInFieldZero()
 {
     W->ClickAt(W->Field(2), W->Field(2)->rect().center());
@@ -324,15 +412,65 @@ void KeyboardTest::TabBetweenFieldsKeepsCaret()
     QCOMPARE(W->Field(2)->GetCaretColumn(), 1);
 }
 
+void KeyboardTest::SelectionSurvivesLeavingAndComingBack()
+{
+    FocusField(0, QStringLiteral("0"), 0);
+    W->Field(0)->selectAll();
+    W->Type(QStringLiteral("192"));
+    QCOMPARE(W->FocusedIndex(), 1);
+    W->Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(W->FocusedIndex(), 0);
+    QCOMPARE(W->Field(0)->GetCaretColumn(), 3);
+    W->Press(Qt::Key_Tab);
+    QCOMPARE(W->FocusedIndex(), 1);
+    QCOMPARE(W->Field(1)->selectedText(), QStringLiteral("0"));
+    W->Type(QStringLiteral("168"));
+    QCOMPARE(W->Field(1)->text(), QStringLiteral("168"));
+    QCOMPARE(W->FocusedIndex(), 2);
+
+    // Out of the window's control and back by a click on the field.
+    W->Field(2)->setSelection(0, 1);
+    W->After->setFocus(Qt::OtherFocusReason);
+    W->Field(0)->setFocus(Qt::OtherFocusReason);
+    W->Field(2)->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(W->Field(2)->selectedText(), QStringLiteral("0"));
+
+    // A caret placed in code while the field is away wins over the kept selection.
+    W->Field(1)->setFocus(Qt::OtherFocusReason);
+    W->Field(2)->SetCaretColumn(1);
+    W->Field(2)->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!W->Field(2)->hasSelectedText());
+    QCOMPARE(W->Field(2)->GetCaretColumn(), 1);
+}
+
+void KeyboardTest::ClickOnMarginFocusesFieldZeroOnlyWhenUnfocused_data()
+{
+    QTest::addColumn<ControlWindow::Container>("container");
+    QTest::newRow("window") << ControlWindow::Container::Plain;
+    QTest::newRow("scroll area") << ControlWindow::Container::ScrollArea;
+}
+
 void KeyboardTest::ClickOnMarginFocusesFieldZeroOnlyWhenUnfocused()
 {
-    QVERIFY(W->Before->hasFocus());
+    QFETCH(ControlWindow::Container, container);
+    delete W;
+    W = new ControlWindow(container);
+    QVERIFY(W->ShowActive());
+
     W->ClickAt(W->Edit, W->Edit->DotPosition(1));
     QCOMPARE(W->FocusedIndex(), 0);
 
+    W->Field(2)->setText(QStringLiteral("45"));
     W->Field(2)->setFocus(Qt::OtherFocusReason);
+    W->Field(2)->SetCaretColumn(1);
     W->ClickAt(W->Edit, QPoint(3, 3));
     QCOMPARE(W->FocusedIndex(), 2);
+    QCOMPARE(W->Field(2)->GetCaretColumn(), 1);
+
+    W->Field(2)->selectAll();
+    W->ClickAt(W->Edit, W->Edit->DotPosition(0));
+    QCOMPARE(W->FocusedIndex(), 2);
+    QCOMPARE(W->Field(2)->selectedText(), QStringLiteral("45"));
 }
 
 void KeyboardTest::ReadOnlyRefusesTextButStillMoves()
@@ -357,6 +495,25 @@ void KeyboardTest::ReadOnlyRefusesTextButStillMoves()
     // The control reports field 0's state.
     W->Field(0)->setReadOnly(false);
     QVERIFY(!W->Edit->GetReadOnly());
+}
+
+// The caret shows in a read-only field, since the keys still move it
+// between the fields: where an editable field would draw it.
+void KeyboardTest::ReadOnlyFieldShowsCaret()
+{
+    // A caret that does not blink, so that every picture shows it.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    W->Edit->SetReadOnly(true);
+    FocusField(1, QStringLiteral("2"), 0);
+    const QImage atStart = W->Field(1)->grab().toImage();
+    W->Field(1)->SetCaretColumn(1);
+    const QImage atEnd = W->Field(1)->grab().toImage();
+    W->Edit->SetReadOnly(false);
+    const QImage editable = W->Field(1)->grab().toImage();
+    QApplication::setCursorFlashTime(flashTime);
+    QVERIFY(atStart != atEnd);
+    QCOMPARE(atEnd, editable);
 }
 
 void KeyboardTest::TabStopAndCursorReachTheFields()

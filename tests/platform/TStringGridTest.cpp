@@ -85,6 +85,7 @@ private slots:
     void settingRowScrollsItIntoView();
     void invalidRowIsRefused();
     void pageAndEndKeysKeepCurrentRowVisible();
+    void shiftPageAndEndKeysMoveCurrentRowFromAnchor();
     void scrollBoxMovesViewOnlyWhenReleased();
     void hiddenGridRendersAsShown();
     void paintsOnlyVisibleCellsInOrder();
@@ -121,6 +122,7 @@ enum class Action {
     KeyDown,
     KeyUpTwice,
     ShiftKeyDown,
+    ShiftKeyUpTwice,
     CtrlHome,
     SetRowDifferent,
     SetRowSame,
@@ -146,7 +148,9 @@ void TStringGridTest::selectCellFiring_data()
     QTest::newRow("down arrow") << Action::KeyDown << QStringList{"select 1,11 from 10"} << 11;
     QTest::newRow("up arrow twice") << Action::KeyUpTwice
                                     << QStringList{"select 1,9 from 10", "select 1,8 from 9"} << 8;
-    QTest::newRow("shift+down arrow") << Action::ShiftKeyDown << QStringList{} << 10;
+    QTest::newRow("shift+down arrow") << Action::ShiftKeyDown << QStringList{"select 1,11 from 10"} << 11;
+    QTest::newRow("shift+up arrow twice") << Action::ShiftKeyUpTwice
+                                          << QStringList{"select 1,9 from 10", "select 1,8 from 9"} << 8;
     QTest::newRow("ctrl+home") << Action::CtrlHome << QStringList{"select 1,1 from 10"} << 1;
     QTest::newRow("set Row to another row") << Action::SetRowDifferent << QStringList{"select 1,50 from 10"} << 50;
     QTest::newRow("set Row to the current row") << Action::SetRowSame << QStringList{} << 10;
@@ -185,6 +189,10 @@ void TStringGridTest::selectCellFiring()
         QTest::keyClick(w.Grid, Qt::Key_Up);
         break;
     case Action::ShiftKeyDown: QTest::keyClick(w.Grid, Qt::Key_Down, Qt::ShiftModifier); break;
+    case Action::ShiftKeyUpTwice:
+        QTest::keyClick(w.Grid, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(w.Grid, Qt::Key_Up, Qt::ShiftModifier);
+        break;
     case Action::CtrlHome: QTest::keyClick(w.Grid, Qt::Key_Home, Qt::ControlModifier); break;
     case Action::SetRowDifferent: w.Grid->SetRow(50); break;
     case Action::SetRowSame: w.Grid->SetRow(10); break;
@@ -208,8 +216,10 @@ void TStringGridTest::refusedSelectionKeepsCurrentRow()
     w.Recorder->AllowSelect = false;
     w.Click(1, 7);
     QTest::keyClick(w.Grid, Qt::Key_Down);
+    QTest::keyClick(w.Grid, Qt::Key_Down, Qt::ShiftModifier);
     w.Grid->SetRow(40);
-    QCOMPARE(w.Recorder->Selections().size(), 3);
+    QCOMPARE(w.Recorder->Selections().size(), 4);
+    QCOMPARE(w.Grid->Selection().Bottom, 1);
     QCOMPARE(w.Grid->Row(), 1);
     QCOMPARE(w.Grid->TopRow(), 1);
 
@@ -253,19 +263,23 @@ void TStringGridTest::tabLeavesTheGrid()
     QVERIFY(w.Recorder->Events.isEmpty());
 }
 
-// Ranges are kept between the current row and the other end; the current
-// row itself does not move.
+// Ranges are kept between the current row and the anchor. The mouse moves
+// the anchor and leaves the current row; Shift with a key moves the current
+// row and leaves the anchor.
 void TStringGridTest::rangeSelection_data()
 {
     QTest::addColumn<QString>("gesture");
     QTest::addColumn<int>("top");
     QTest::addColumn<int>("bottom");
+    QTest::addColumn<int>("current");
 
-    QTest::newRow("shift-click below") << "shift-click 14" << 10 << 14;
-    QTest::newRow("shift-click above") << "shift-click 7" << 7 << 10;
-    QTest::newRow("shift+down twice") << "shift-down" << 10 << 12;
-    QTest::newRow("drag down") << "drag 13" << 10 << 13;
-    QTest::newRow("plain click collapses") << "click 5" << 5 << 5;
+    QTest::newRow("shift-click below") << "shift-click 14" << 10 << 14 << 10;
+    QTest::newRow("shift-click above") << "shift-click 7" << 7 << 10 << 10;
+    QTest::newRow("shift+down twice") << "shift-keys DD" << 10 << 12 << 12;
+    QTest::newRow("shift+up twice") << "shift-keys UU" << 8 << 10 << 8;
+    QTest::newRow("shift+down twice, up three times") << "shift-keys DDUUU" << 9 << 10 << 9;
+    QTest::newRow("drag down") << "drag 13" << 10 << 13 << 10;
+    QTest::newRow("plain click collapses") << "click 5" << 5 << 5 << 5;
 }
 
 void TStringGridTest::rangeSelection()
@@ -273,16 +287,17 @@ void TStringGridTest::rangeSelection()
     QFETCH(QString, gesture);
     QFETCH(int, top);
     QFETCH(int, bottom);
+    QFETCH(int, current);
 
     GridWindow w(100);
     w.Grid->SetRow(10);
     const QStringList parts = gesture.split(' ');
-    const int row = parts.size() > 1 ? parts[1].toInt() : 0;
+    const int row = parts[1].toInt();
     if (parts[0] == "shift-click") {
         w.Click(2, row, Qt::ShiftModifier);
-    } else if (parts[0] == "shift-down") {
-        QTest::keyClick(w.Grid, Qt::Key_Down, Qt::ShiftModifier);
-        QTest::keyClick(w.Grid, Qt::Key_Down, Qt::ShiftModifier);
+    } else if (parts[0] == "shift-keys") {
+        for (const QChar key : parts[1])
+            QTest::keyClick(w.Grid, key == u'D' ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier);
     } else if (parts[0] == "drag") {
         QTest::mousePress(w.Grid->viewport(), Qt::LeftButton, Qt::NoModifier, w.Centre(1, 10));
         QTest::mouseMove(w.Grid->viewport(), w.Centre(1, row));
@@ -297,7 +312,7 @@ void TStringGridTest::rangeSelection()
     QCOMPARE(sel.Bottom, bottom);
     QCOMPARE(sel.Left, 1);
     QCOMPARE(sel.Right, 3);
-    QCOMPARE(w.Grid->Row(), parts[0] == "click" ? row : 10);
+    QCOMPARE(w.Grid->Row(), current);
 }
 
 void TStringGridTest::settingRowScrollsItIntoView()
@@ -364,6 +379,39 @@ void TStringGridTest::pageAndEndKeysKeepCurrentRowVisible()
     QCOMPARE(w.Grid->Row(), 999);
     QTest::keyClick(w.Grid, Qt::Key_Down); // already last: nothing fires
     QCOMPARE(w.Recorder->Selections().size(), 5);
+}
+
+void TStringGridTest::shiftPageAndEndKeysMoveCurrentRowFromAnchor()
+{
+    GridWindow w(1000);
+    w.Grid->SetRow(10);
+    w.Recorder->Clear();
+    const int visible = w.Grid->VisibleRowCount();
+    const auto check = [&w](int row, int top, int bottom) {
+        QCOMPARE(w.Grid->Row(), row);
+        QCOMPARE(w.Grid->Selection().Top, top);
+        QCOMPARE(w.Grid->Selection().Bottom, bottom);
+        QVERIFY(w.Grid->TopRow() <= row && row < w.Grid->TopRow() + w.Grid->VisibleRowCount());
+    };
+
+    QTest::keyClick(w.Grid, Qt::Key_PageDown, Qt::ShiftModifier);
+    check(10 + visible, 10, 10 + visible);
+    QTest::keyClick(w.Grid, Qt::Key_End, Qt::ShiftModifier);
+    check(999, 10, 999);
+    QTest::keyClick(w.Grid, Qt::Key_PageUp, Qt::ShiftModifier);
+    check(999 - visible, 10, 999 - visible);
+    QTest::keyClick(w.Grid, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+    check(1, 1, 10);
+    QTest::keyClick(w.Grid, Qt::Key_Home, Qt::ShiftModifier); // already first: nothing fires
+    QCOMPARE(w.Recorder->Selections(),
+             (QStringList{QStringLiteral("select 1,%1 from 10").arg(10 + visible),
+                          QStringLiteral("select 1,999 from %1").arg(10 + visible),
+                          QStringLiteral("select 1,%1 from 999").arg(999 - visible),
+                          QStringLiteral("select 1,1 from %1").arg(999 - visible)}));
+
+    // A plain key collapses the range to the row it moves to.
+    QTest::keyClick(w.Grid, Qt::Key_Down);
+    check(2, 2, 2);
 }
 
 void TStringGridTest::scrollBoxMovesViewOnlyWhenReleased()
