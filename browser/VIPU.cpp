@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -432,9 +433,21 @@ void TForm1::outButtonClick(QObject* /*Sender*/)
     Edit2->copy();
 }
 
+// The name field's completer outlives the kept dialog's closing: its list can
+// stay over this window, or show there once the file system model has read the
+// typed folder, and then take the keyboard. Without a widget it shows nothing;
+// the field takes it back when it next gets the focus.
+void TForm1::CloseFileNameSuggestions()
+{
+    for (QCompleter* completer : OP->findChildren<QCompleter*>())
+        completer->setWidget(nullptr);
+}
+
 void TForm1::N2Click(QObject* /*Sender*/)
 {
-    if (OP->exec() != QDialog::Accepted)
+    const int answer = OP->exec();
+    CloseFileNameSuggestions();
+    if (answer != QDialog::Accepted)
         return;
     const QStringList chosen = OP->selectedFiles();
     if (chosen.isEmpty())

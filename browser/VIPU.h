@@ -93,6 +93,7 @@ private:
     void CreateHiddenTools(QWidget* client);
     void CreateStatusBar();
     void CreateFileDialog();
+    void CloseFileNameSuggestions();
     void SetTabOrder();
     void ConnectHandlers();
     void ArrangeControls();
