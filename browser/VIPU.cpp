@@ -270,7 +270,8 @@ void TForm1::FitToScreen(QSize frame)
 }
 
 // The frame is known only once a window manager has put it around the
-// window: then the first size and place are fitted again, once.
+// window: then, if it reaches past the screen's available area, the first
+// size and place are fitted again, once.
 void TForm1::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
@@ -280,7 +281,8 @@ void TForm1::moveEvent(QMoveEvent* event)
     if (frame.isNull())
         return;
     FFittedWithFrame = true;
-    FitToScreen(frame);
+    if (screen() != nullptr && !screen()->availableGeometry().contains(frameGeometry()))
+        FitToScreen(frame);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
