@@ -2,8 +2,8 @@
 # The real brevand under a window manager (openbox) on a virtual X server of
 # 1280 x 900. At 150% scaling its whole frame lies on the screen. At 100%,
 # started with a database on the command line, it maximises to the screen's
-# width, and Ctrl+C in the grid then puts the first record's line on the
-# clipboard.
+# width, Ctrl+C in the grid then puts the first record's line on the
+# clipboard, and Ctrl+O shows the file dialog with Qt's Chinese title.
 set -euo pipefail
 brevand=${1:?path of the brevand executable}
 norrith=${2:?path of the norrith tool}
@@ -98,4 +98,10 @@ xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+c
 copied() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)" = "$first_line" ]; }
 wait_for copied || fail "clipboard holds '$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)'"
-echo "PASS: fits the screen at 150%, maximises under openbox, Ctrl+C copies the first record"
+echo "copied: $first_line"
+
+# Qt's own texts are Chinese: the file dialog's title is Qt's "Open".
+xdotool key --clearmodifiers ctrl+o
+dialog_up() { xdotool search --onlyvisible --name '^打开$' >/dev/null 2>&1; }
+wait_for dialog_up || fail "no file dialog titled 打开: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+echo "PASS: fits the screen at 150%, maximises under openbox, Ctrl+C copies the first record, Qt's texts in Chinese"
