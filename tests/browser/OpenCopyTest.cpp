@@ -188,44 +188,49 @@ static void Press(Qt::Key key)
 
 void OpenCopyTest::typedPathLeavesNoCompleterOverTheGrid()
 {
-    const QString path = FFiles.Database(Numbered(5), QStringLiteral("typed.dat"));
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm));
-    FForm->Grid->setFocus();
+    // Twice: the kept dialog still suggests names the second time.
+    for (int records : {5, 6}) {
+        const QString path =
+            FFiles.Database(Numbered(records), QStringLiteral("typed%1.dat").arg(records));
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm));
+        FForm->Grid->setFocus();
 
-    ModalCatcher catcher;
-    bool suggested = false;
-    catcher.OnFileDialog = [&](QFileDialog* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name != nullptr);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
-        for (QChar c : path)
-            QTest::keyClicks(QApplication::focusWidget(), QString(c));
-        // The file system model answers from its own thread: the suggestion
-        // comes a moment after the typing.
+        ModalCatcher catcher;
+        bool suggested = false;
+        catcher.OnFileDialog = [&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name != nullptr);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+            name->clear();
+            for (QChar c : path)
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            // The file system model answers from its own thread: the
+            // suggestion comes a moment after the typing.
+            QTest::qWait(600);
+            suggested = name->completer() != nullptr && name->completer()->popup()->isVisible();
+            Press(Qt::Key_Return);
+        };
+        QTest::keyClick(FForm->Grid, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(catcher.FileDialogs, 1);
+        QVERIFY(catcher.Boxes.empty());
+        QCOMPARE(GetIPCount(), records);
+        QVERIFY(suggested);
+
+        // Nothing of the dialog stays over the window, now or once its
+        // folder has finished loading, and the keys go to the grid.
         QTest::qWait(600);
-        suggested = name->completer() != nullptr && name->completer()->popup()->isVisible();
-        Press(Qt::Key_Return);
-    };
-    QTest::keyClick(FForm->Grid, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(catcher.FileDialogs, 1);
-    QVERIFY(catcher.Boxes.empty());
-    QCOMPARE(GetIPCount(), 5);
-    QVERIFY(suggested);
-
-    // Nothing of the dialog stays over the window, now or once its folder
-    // has finished loading, and the keys go to the grid.
-    QTest::qWait(600);
-    QCOMPARE(QApplication::activePopupWidget(), nullptr);
-    for (QWidget* top : QApplication::topLevelWidgets())
-        QVERIFY2(top == FForm || !top->isVisible(), qPrintable(top->metaObject()->className()));
-    // The offscreen platform gives no window the activation back by itself.
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(FForm->Grid));
-    FForm->Grid->SetRow(1);
-    Press(Qt::Key_Down);
-    QCOMPARE(FForm->Grid->Row(), 2);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(top == FForm || !top->isVisible(), qPrintable(top->metaObject()->className()));
+        // The offscreen platform gives no window the activation back by itself.
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(FForm->Grid));
+        FForm->Grid->SetRow(1);
+        Press(Qt::Key_Down);
+        QCOMPARE(FForm->Grid->Row(), 2);
+    }
 }
 
 void OpenCopyTest::copyLine_data()
