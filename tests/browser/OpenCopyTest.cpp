@@ -207,8 +207,9 @@ void OpenCopyTest::typedPathLeavesNoCompleterOverTheGrid()
                 QTest::keyClicks(QApplication::focusWidget(), QString(c));
             // The file system model answers from its own thread: the
             // suggestion comes a moment after the typing.
-            QTest::qWait(600);
-            suggested = name->completer() != nullptr && name->completer()->popup()->isVisible();
+            suggested = QTest::qWaitFor(
+                [name] { return name->completer() != nullptr && name->completer()->popup()->isVisible(); },
+                5000);
             Press(Qt::Key_Return);
         };
         QTest::keyClick(FForm->Grid, Qt::Key_O, Qt::ControlModifier);
