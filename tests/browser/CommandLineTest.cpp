@@ -18,6 +18,7 @@ private slots:
     void parse();
     void realProgramWithoutADisplay_data();
     void realProgramWithoutADisplay();
+    void helpBeginsWithTheUsageLine();
 };
 
 void CommandLineTest::parse_data()
@@ -98,7 +99,15 @@ void CommandLineTest::realProgramWithoutADisplay()
     QCOMPARE(brevand.exitCode(), status);
     QCOMPARE(QString::fromUtf8(brevand.readAllStandardOutput()), out);
     QCOMPARE(QString::fromUtf8(brevand.readAllStandardError()), err);
-    QVERIFY(QString(CommandLineOptions::HelpText()).startsWith("Usage: brevand [OPTION]... [FILE]\n"));
+}
+
+void CommandLineTest::helpBeginsWithTheUsageLine()
+{
+    // The GNU form, which the manual page quotes.
+    QVERIFY(CommandLineOptions::HelpText().startsWith(
+        QStringLiteral("Usage: brevand [OPTION]... [FILE]\n")));
+    QVERIFY(CommandLineOptions::UsageText().startsWith(
+        QStringLiteral("Usage: brevand [OPTION]... [FILE]\n")));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
