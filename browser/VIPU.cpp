@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -85,10 +86,7 @@ TForm1::TForm1(QWidget* parent)
     SetTabOrder();
     ConnectHandlers();
 
-    FNormalSize = QSize(Scaled(ClientWidth), MainMenu1->sizeHint().height() + Scaled(ClientHeight));
-    ApplySizeLimits();
-    resize(FNormalSize);
-    move(Scaled(107), Scaled(104));
+    FitToScreen(QSize(0, 0));
     ArrangeControls();
     Grid->setFocus();
 
@@ -252,31 +250,41 @@ void TForm1::ArrangeControls()
     Grid->setGeometry(0, Scaled(GridTop), width, qMax(0, height - Scaled(GridTop)));
 }
 
-// The user cannot resize the window in the normal state; maximised (where
-// the window manager offers it) it takes the screen, and the layout follows.
-void TForm1::ApplySizeLimits()
+// The first size is the stored one, scaled, cut to the screen's available
+// area, and the stored position gives way as far as the frame needs to lie
+// inside that area too. The window can be maximised and grow by dragging, but
+// never shrinks below its first size: window managers offer maximising only to
+// windows that may be resized.
+void TForm1::FitToScreen(QSize frame)
 {
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        // The platform may have sized the window for the new state while the
-        // fixed size still held; give it the room of the screen now.
-        if (QScreen* display = screen()) {
-            const QSize frame = frameGeometry().size() - size();
-            const QSize room = display->availableGeometry().size() - frame;
-            if (room != size())
-                resize(room);
-        }
-    } else {
-        setFixedSize(FNormalSize);
+    QSize first(Scaled(ClientWidth), MainMenu1->sizeHint().height() + Scaled(ClientHeight));
+    QPoint at(Scaled(107), Scaled(104));
+    if (QScreen* display = screen()) {
+        const QRect room = display->availableGeometry();
+        first = first.boundedTo(room.size() - frame);
+        at.setX(qBound(room.left(), at.x(), room.right() + 1 - first.width() - frame.width()));
+        at.setY(qBound(room.top(), at.y(), room.bottom() + 1 - first.height() - frame.height()));
     }
+    FNormalSize = first;
+    setMinimumSize(first);
+    resize(first);
+    move(at);
 }
 
-void TForm1::changeEvent(QEvent* event)
+// The frame is known only once a window manager has put it around the
+// window: then, if it reaches past the screen's available area, the first
+// size and place are fitted again, once.
+void TForm1::moveEvent(QMoveEvent* event)
 {
-    if (event->type() == QEvent::WindowStateChange && !FNormalSize.isEmpty())
-        ApplySizeLimits();
-    QMainWindow::changeEvent(event);
+    QMainWindow::moveEvent(event);
+    if (FFittedWithFrame || isMaximized() || isFullScreen())
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull())
+        return;
+    FFittedWithFrame = true;
+    if (screen() != nullptr && !screen()->availableGeometry().contains(frameGeometry()))
+        FitToScreen(frame);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -434,14 +442,30 @@ void TForm1::outButtonClick(QObject* /*Sender*/)
     Edit2->copy();
 }
 
+// The name field's completer outlives the kept dialog's closing: its list can
+// stay over this window, or show there once the file system model has read the
+// typed folder, and then take the keyboard. Without a widget it shows nothing;
+// the field takes it back when it next gets the focus.
+void TForm1::CloseFileNameSuggestions()
+{
+    for (QCompleter* completer : OP->findChildren<QCompleter*>())
+        completer->setWidget(nullptr);
+}
+
 void TForm1::N2Click(QObject* /*Sender*/)
 {
-    if (OP->exec() != QDialog::Accepted)
+    const int answer = OP->exec();
+    CloseFileNameSuggestions();
+    if (answer != QDialog::Accepted)
         return;
     const QStringList chosen = OP->selectedFiles();
     if (chosen.isEmpty())
         return;
-    const QString path = chosen.first();
+    OpenDatabase(chosen.first());
+}
+
+void TForm1::OpenDatabase(const QString& path)
+{
     const QByteArray nativePath = ToLocal8BitPath(path);
     if (LoadQQWry(nativePath.constData())) {
         Grid->SetRowCount(GetIPCount() + 1);

@@ -65,7 +65,8 @@ public:
     static constexpr int ClientWidth = 818;
     static constexpr int ClientHeight = 451;
 
-    // The window's size in the normal state, scaled to the screen density.
+    // The window's first size: the stored one scaled to the screen density and
+    // cut to the screen's available area. It never gets smaller than this.
     QSize NormalSize() const { return FNormalSize; }
 
     // Event handlers. Each is connected through the dispatch of our Qt layer,
@@ -81,8 +82,14 @@ public:
     void outButtonClick(QObject* Sender);
     void N2Click(QObject* Sender);
 
+    // Has the library load the database at `path` and the grid show it, as
+    // the open command does with the chosen file; a file that is not a
+    // database gets the same box. Errors in reading the file escape, for the
+    // caller's error report.
+    void OpenDatabase(const QString& path);
+
 protected:
-    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -93,16 +100,18 @@ private:
     void CreateHiddenTools(QWidget* client);
     void CreateStatusBar();
     void CreateFileDialog();
+    void CloseFileNameSuggestions();
     void SetTabOrder();
     void ConnectHandlers();
     void ArrangeControls();
-    void ApplySizeLimits();
+    void FitToScreen(QSize frame);
     int Scaled(int pixels) const;
     void WriteElapsedTime();
     void ShowNothingFound();
 
     QWidget* FClient = nullptr;
     QSize FNormalSize;
+    bool FFittedWithFrame = false;
     // Tick count at the start of the running search command; the address
     // lookup reports its time from it.
     uint32_t FSearchStart = 0;

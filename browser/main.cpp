@@ -2,19 +2,35 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "CommandLineOptions.h"
+#include "DesktopIntegration.h"
+#include "QtChineseTexts.h"
 #include "VIPU.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // Before the application object: --help and --version need no display.
+    const CommandLineOptions options =
+        CommandLineOptions::Parse(CommandLineOptions::ArgumentsOf(argc, argv));
+    if (options.Do != CommandLineOptions::Action::Run)
+        return options.Answer();
+
+    // Qt's own options are not taken from the command line: a file named
+    // like one ("-style") must reach the window as it was given.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevand"));
     QIcon icon;
     icon.addFile(QStringLiteral(":/brevand/brevand-32.png"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/brevand/brevand-16.png"), QSize(16, 16));
     QApplication::setWindowIcon(icon);
+    QtChineseTexts::Install(app);
 
     TForm1 form;
+    auto* desktop = new DesktopIntegration(&form);
     form.show();
+    if (!options.File.isEmpty())
+        desktop->OpenAtStart(options.File);
     QApplication::exec();
     // Closing the main window is the one way out, and it is no failure.
     return 0;

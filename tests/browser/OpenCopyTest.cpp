@@ -1,6 +1,8 @@
 // Opening a database through the File menu's dialog, and copying the current
 // row to the clipboard.
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -44,6 +46,7 @@ private slots:
     void invalidFileIsReportedAndTheOldDatabaseStays();
     void missingFileReachesTheErrorReport();
     void fewerRowsMoveTheCurrentRow();
+    void typedPathLeavesNoCompleterOverTheGrid();
 
     void copyLine_data();
     void copyLine();
@@ -171,6 +174,64 @@ void OpenCopyTest::fewerRowsMoveTheCurrentRow()
     QCOMPARE(FForm->Grid->Row(), 8);
     // The move was a select-cell notification: row 8 lies above the start.
     QCOMPARE(NextSearchRow, 8);
+}
+
+// Keys as the user's keyboard gives them: to an open popup before the focus.
+static void Press(Qt::Key key)
+{
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr)
+        target = QApplication::focusWidget();
+    QVERIFY(target != nullptr);
+    QTest::keyClick(target, key);
+}
+
+void OpenCopyTest::typedPathLeavesNoCompleterOverTheGrid()
+{
+    // Twice: the kept dialog still suggests names the second time.
+    for (int records : {5, 6}) {
+        const QString path =
+            FFiles.Database(Numbered(records), QStringLiteral("typed%1.dat").arg(records));
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm));
+        FForm->Grid->setFocus();
+
+        ModalCatcher catcher;
+        bool suggested = false;
+        catcher.OnFileDialog = [&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name != nullptr);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+            name->clear();
+            for (QChar c : path)
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            // The file system model answers from its own thread: the
+            // suggestion comes a moment after the typing.
+            suggested = QTest::qWaitFor(
+                [name] { return name->completer() != nullptr && name->completer()->popup()->isVisible(); },
+                5000);
+            Press(Qt::Key_Return);
+        };
+        QTest::keyClick(FForm->Grid, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(catcher.FileDialogs, 1);
+        QVERIFY(catcher.Boxes.empty());
+        QCOMPARE(GetIPCount(), records);
+        QVERIFY(suggested);
+
+        // Nothing of the dialog stays over the window, now or once its
+        // folder has finished loading, and the keys go to the grid.
+        QTest::qWait(600);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(top == FForm || !top->isVisible(), qPrintable(top->metaObject()->className()));
+        // The offscreen platform gives no window the activation back by itself.
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(FForm->Grid));
+        FForm->Grid->SetRow(1);
+        Press(Qt::Key_Down);
+        QCOMPARE(FForm->Grid->Row(), 2);
+    }
 }
 
 void OpenCopyTest::copyLine_data()

@@ -30,7 +30,7 @@ private slots:
     void componentsCarryTheirNames();
     void startState();
     void dialogSettings();
-    void geometryAndFixedSize();
+    void geometryAndSizeLimits();
     void tabOrderSkipsHiddenControls();
     void ctrlOReachesTheMenuFromEveryControl_data();
     void ctrlOReachesTheMenuFromEveryControl();
@@ -129,11 +129,12 @@ void StartupTest::dialogSettings()
     QVERIFY(dialog->isSizeGripEnabled());
 }
 
-void StartupTest::geometryAndFixedSize()
+void StartupTest::geometryAndSizeLimits()
 {
     QCOMPARE(FForm->width(), 818);
     QCOMPARE(FForm->height(), FForm->MainMenu1->height() + 451);
-    QCOMPARE(FForm->minimumSize(), FForm->maximumSize());
+    QCOMPARE(FForm->NormalSize(), FForm->size());
+    QCOMPARE(FForm->pos(), QPoint(107, 104));
     QCOMPARE(FForm->StatusBar1->geometry(), QRect(0, FForm->height() - 19, 818, 19));
 
     const QPoint client = FForm->centralWidget()->pos();
@@ -147,8 +148,11 @@ void StartupTest::geometryAndFixedSize()
     QCOMPARE(at(FForm->outButton), QRect(683, 8, 110, 25));
     QCOMPARE(client.y(), FForm->MainMenu1->height());
 
-    // Dragging the border cannot change the size: the window refuses it.
-    FForm->resize(1000, 700);
+    // Dragging the border can make the window larger, never smaller than
+    // its first size.
+    QCOMPARE(FForm->minimumSize(), FForm->NormalSize());
+    QCOMPARE(FForm->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    FForm->resize(500, 300);
     QCOMPARE(FForm->size(), FForm->NormalSize());
 }
 
@@ -210,8 +214,6 @@ void StartupTest::menuStatusTipsLeaveTheStatusText()
 
 void StartupTest::layoutFollowsALargerWindow()
 {
-    // What a window manager does on maximising, done in code.
-    FForm->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     FForm->resize(1200, 800);
     QTRY_COMPARE(FForm->width(), 1200);
     const int clientHeight = FForm->centralWidget()->height();
@@ -237,7 +239,6 @@ void StartupTest::maximisedWindowTakesTheScreen()
     FForm->showNormal();
     QTRY_VERIFY(!FForm->isMaximized());
     QTRY_COMPARE(FForm->size(), FForm->NormalSize());
-    QCOMPARE(FForm->minimumSize(), FForm->maximumSize());
     QCOMPARE(FForm->Grid->geometry(), QRect(0, 40, 818, 392));
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real brevand on a virtual X server and checks that its main window
 # maps with the program's title, its stored size (818 wide; 451 below the menu
-# bar) and the application icon.
+# bar) as its smallest, and the application icon.
 set -euo pipefail
 brevand=${1:?path of the brevand executable}
 
@@ -49,12 +49,13 @@ if [ "$menu" -lt 12 ] || [ "$menu" -gt 40 ]; then
   echo "FAIL: height $height leaves $menu pixels for the menu bar"
   exit 1
 fi
-# Fixed size: the size hints pin the minimum to the maximum.
+# Never smaller than the first size, and no maximum, so that window managers
+# offer maximising.
 hints=$(xprop -id "$id" WM_NORMAL_HINTS)
 grep -q "minimum size: 818 by $height" <<<"$hints" || { echo "FAIL: $hints"; exit 1; }
-grep -q "maximum size: 818 by $height" <<<"$hints" || { echo "FAIL: $hints"; exit 1; }
+if grep -q "maximum size" <<<"$hints"; then echo "FAIL: $hints"; exit 1; fi
 # The application icon, in its two sizes.
 icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' || true)
 grep -q 'Icon (32 x 32)' <<<"$icons" || { echo "FAIL: no 32 x 32 icon"; exit 1; }
 grep -q 'Icon (16 x 16)' <<<"$icons" || { echo "FAIL: no 16 x 16 icon"; exit 1; }
-echo "PASS: the main window maps with its title, fixed size and icon"
+echo "PASS: the main window maps with its title, size limits and icon"

@@ -1,0 +1,24 @@
+#include "DesktopIntegration.h"
+
+#include "FileDropLoader.h"
+#include "GridCopyShortcut.h"
+#include "TApplication.h"
+#include "VIPU.h"
+
+DesktopIntegration::DesktopIntegration(TForm1* form)
+    : QObject(form)
+{
+    setObjectName(QStringLiteral("DesktopIntegration"));
+    Drop = new FileDropLoader(form);
+    Copy = new GridCopyShortcut(form->Grid);
+
+    connect(this, &DesktopIntegration::OpenRequested, form, Guarded(form, &TForm1::OpenDatabase),
+            Qt::QueuedConnection);
+    connect(Drop, &FileDropLoader::FileDropped, this, &DesktopIntegration::OpenRequested);
+    connect(Copy, &QShortcut::activated, form, GuardedFrom(form, &TForm1::outButtonClick, Copy));
+}
+
+void DesktopIntegration::OpenAtStart(const QString& path)
+{
+    emit OpenRequested(path);
+}
