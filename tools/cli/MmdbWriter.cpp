@@ -130,7 +130,7 @@ uint16_t SmallestRecordSize(uint64_t nodeCount, uint64_t dataSize) {
 }
 
 std::string BuildIpv4Database(const std::vector<Range>& ranges, const DataSection& data, const Metadata& metadata,
-                              Layout* layoutOut) {
+                              Layout* layoutOut, uint16_t leastRecordSize) {
     const std::vector<Range> joined = Joined(ranges);
     TreeBuilder tree(joined);
     tree.Build();
@@ -140,6 +140,7 @@ std::string BuildIpv4Database(const std::vector<Range>& ranges, const DataSectio
     layout.NodeCount = static_cast<uint32_t>(nodes.size());
     layout.RecordSize = SmallestRecordSize(nodes.size(), data.Bytes().size());
     if (layout.RecordSize == 0) throw std::length_error("too many ranges and texts for a MaxMind DB");
+    layout.RecordSize = std::max(layout.RecordSize, leastRecordSize);
 
     const auto value = [&](const Ref& ref) -> uint32_t {
         switch (ref.What) {

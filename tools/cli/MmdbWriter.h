@@ -31,10 +31,11 @@ struct Layout {
 };
 
 // The whole file. `ranges` ascending and disjoint; addresses in none of them
-// have no data. Throws std::length_error when the tree and the data do not
-// fit the largest record size.
+// have no data. The record size is the smallest that fits, but not below
+// `leastRecordSize`, which lets a small file show the wider layouts. Throws
+// std::length_error when the tree and the data do not fit 32-bit records.
 std::string BuildIpv4Database(const std::vector<Range>& ranges, const DataSection& data, const Metadata& metadata,
-                              Layout* layout = nullptr);
+                              Layout* layout = nullptr, uint16_t leastRecordSize = 24);
 
 // The smallest record size, 24, 28 or 32 bits, whose records can hold every
 // node number and data pointer; 0 when none can.
