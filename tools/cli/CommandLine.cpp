@@ -161,7 +161,8 @@ std::string HelpText(const std::string& command) {
                "as 'norrith dump' writes them: addresses dotted without leading zeros,\n"
                "ranges ascending and not overlapping. A line that breaks a rule is named\n"
                "and nothing is written; OUTPUT is replaced only once the new file is\n"
-               "complete.\n";
+               "complete, and only when it is a regular file (a symbolic link to one\n"
+               "keeps its link).\n";
     if (command == "export")
         return "usage: norrith export [--format csv|cidr|mmdb] FILE OUTPUT\n"
                "Writes what the database FILE holds to OUTPUT ('-' for standard output,\n"
@@ -175,7 +176,8 @@ std::string HelpText(const std::string& command) {
                "The default is csv. CSV lines end with LF and have a heading line; a field\n"
                "is quoted only when it holds a comma, a quote or a line break. Texts are\n"
                "UTF-8 unless --encoding gbk (csv and cidr). A file OUTPUT is replaced only\n"
-               "once the new file is complete, and only when it is a regular file.\n";
+               "once the new file is complete, and only when it is a regular file (a\n"
+               "symbolic link to one keeps its link).\n";
     if (command == "diff")
         return "usage: norrith diff [--summary] OLD NEW\n"
                "Prints, in address order, each range of addresses whose texts differ\n"
@@ -183,6 +185,7 @@ std::string HelpText(const std::string& command) {
                "  start<TAB>end<TAB>old Region<TAB>old Org<TAB>new Region<TAB>new Org\n"
                "An address that no record holds has empty texts. Neighbouring addresses\n"
                "share a line when both their old and their new texts are the same.\n"
+               "Texts are written as dump writes them.\n"
                "  --summary  print only 'changed ranges: N' and 'changed addresses: M'\n"
                "Exit status 0 when nothing differs, 1 when something does, 2 on errors.\n";
     return "usage: norrith [--encoding utf8|gbk] COMMAND ARGUMENTS...\n"
