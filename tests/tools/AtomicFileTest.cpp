@@ -1,5 +1,6 @@
 // Replacing a file: while the new content is written the folder shows no
-// trace of it (where unnamed files exist), and giving up leaves nothing.
+// trace of it (where unnamed files exist), giving up leaves nothing, and the
+// new file keeps the old one's permissions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ protected:
 
 TEST_P(AtomicFileTest, CommitReplacesAndDroppingLeavesNothing) {
     const bool unnamed = GetParam();
+    fs::permissions(dir / "out", fs::perms::owner_read | fs::perms::owner_write);
     {
         cli::AtomicFile file((dir / "out").string(), unnamed);
         if (unnamed && !file.IsUnnamed()) GTEST_SKIP() << "no unnamed files on " << dir;
@@ -51,7 +53,8 @@ TEST_P(AtomicFileTest, CommitReplacesAndDroppingLeavesNothing) {
     }
     EXPECT_EQ(Content(), "new");
     EXPECT_EQ(Names(), std::vector<std::string>{"out"});
-    EXPECT_EQ(fs::status(dir / "out").permissions() & fs::perms::owner_read, fs::perms::owner_read);
+    EXPECT_EQ(fs::status(dir / "out").permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << "a private file stays private";
 
     {
         cli::AtomicFile file((dir / "out").string(), unnamed);

@@ -104,6 +104,11 @@ TEST(OutputRulesTest, AFailedExportLeavesTheOldFileAndNothingElse) {
         EXPECT_EQ(w.Read("out"), "old");
         EXPECT_EQ(w.Names(), (std::vector<std::string>{"broken.dat", "out"}));
     }
+    // On standard output the whole lines before the fault stay, as with dump.
+    const ToolResult out = w.Run({"export", w.Path("broken.dat"), "-"});
+    EXPECT_EQ(out.Status, 2);
+    EXPECT_EQ(out.Out, "start_ip,end_ip,region,org\n0.0.0.1,0.0.0.2,ok,\n");
+
     // Nor may the output be the database itself.
     const ToolResult r = w.Run({"export", w.Path("broken.dat"), w.Path("broken.dat")});
     EXPECT_EQ(r.Status, 2);

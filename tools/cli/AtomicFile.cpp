@@ -94,6 +94,7 @@ std::string ResolveOutputPath(const std::string& path) {
 }
 
 AtomicFile::AtomicFile(const std::string& path, bool allowUnnamed) : FTarget(ResolveOutputPath(path)) {
+    if (struct stat info {}; ::stat(FTarget.c_str(), &info) == 0) FTargetMode = static_cast<int>(info.st_mode & 07777);
     if (allowUnnamed) FFd = ::open(FolderOf(FTarget).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (FFd < 0) {
         // No unnamed files on this file system (or kernel): a hidden one.
@@ -138,6 +139,9 @@ void AtomicFile::Abandon() {
 void AtomicFile::Commit() {
     if (FDone) throw std::logic_error("AtomicFile committed twice");
     if (std::fflush(FStream) != 0 || std::ferror(FStream)) throw std::runtime_error(Reason("cannot write"));
+    // A private file stays private.
+    if (FTargetMode >= 0 && ::fchmod(FFd, static_cast<mode_t>(FTargetMode)) != 0)
+        throw std::runtime_error(Reason("cannot set the file mode"));
     if (::fsync(FFd) != 0) throw std::runtime_error(Reason("cannot flush to the disk"));
     if (FTemporary.empty()) {
         for (int attempt = 0; FTemporary.empty(); ++attempt) {

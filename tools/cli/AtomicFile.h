@@ -18,9 +18,10 @@ std::string ResolveOutputPath(const std::string& path);
 // The new content of a file, written to an unnamed temporary file in the
 // target's folder (O_TMPFILE) and given a name only at Commit, which then
 // renames it over the target. Where the file system has no unnamed files, a
-// hidden named one beside the target stands in. Dropping the object without
-// Commit leaves the target as it was and nothing behind. Failures throw
-// std::runtime_error saying why, without the path.
+// hidden named one beside the target stands in. A target that exists keeps
+// its permission bits; a new one gets those of a new file. Dropping the
+// object without Commit leaves the target as it was and nothing behind.
+// Failures throw std::runtime_error saying why, without the path.
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& path, bool allowUnnamed = true);
@@ -40,6 +41,7 @@ private:
     void Abandon();
 
     std::string FTarget;
+    int FTargetMode = -1;    // the permission bits of the target, -1 for a new file
     std::string FTemporary;  // the stand-in's name; empty for an unnamed file
     std::FILE* FStream = nullptr;
     int FFd = -1;

@@ -56,6 +56,16 @@ const TIPInfoRec& ReadRecord(const Database& db, int32_t index) {
     return *r;
 }
 
+// On standard output what was written so far stays, as whole lines, as dump
+// leaves it; the line under way is dropped.
+[[noreturn]] void KeepWholeLinesAndRethrow(LineWriter& out) {
+    std::string& buffer = out.Buffer();
+    const std::size_t lineEnd = buffer.rfind('\n');
+    buffer.erase(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+    out.Flush();
+    throw;
+}
+
 void AppendCsvTexts(std::string& out, OutputTexts& texts, const LocationTable& table, uint32_t pair, int32_t record) {
     out.push_back(',');
     AppendCsvField(out, texts.Get(table.RegionOf(pair), record));
@@ -69,15 +79,19 @@ void WriteCsv(const Database& db, Encoding encoding, std::FILE* stream) {
     LineWriter out(stream);
     out.Buffer() += "start_ip,end_ip,region,org";
     out.LineDone();
-    for (int32_t i = 1; i <= db.Count(); ++i) {
-        const TIPInfoRec& r = ReadRecord(db, i);
-        const uint32_t pair = table.Add(r.Region, r.Org);
-        std::string& line = out.Buffer();
-        AppendAddress(line, r.StartIP);
-        line.push_back(',');
-        AppendAddress(line, r.EndIP);
-        AppendCsvTexts(line, texts, table, pair, i);
-        out.LineDone();
+    try {
+        for (int32_t i = 1; i <= db.Count(); ++i) {
+            const TIPInfoRec& r = ReadRecord(db, i);
+            const uint32_t pair = table.Add(r.Region, r.Org);
+            std::string& line = out.Buffer();
+            AppendAddress(line, r.StartIP);
+            line.push_back(',');
+            AppendAddress(line, r.EndIP);
+            AppendCsvTexts(line, texts, table, pair, i);
+            out.LineDone();
+        }
+    } catch (const CommandError&) {
+        KeepWholeLinesAndRethrow(out);
     }
     out.Flush();
 }
@@ -89,20 +103,24 @@ void WriteCidr(const Database& db, Encoding encoding, std::FILE* stream) {
     out.Buffer() += "network,region,org";
     out.LineDone();
     std::string textColumns;
-    for (const AddressSpan& span : AnsweringRecords(db)) {
-        if (span.Record == 0) continue;
-        const TIPInfoRec& r = ReadRecord(db, span.Record);
-        const uint32_t pair = table.Add(r.Region, r.Org);
-        textColumns.clear();
-        AppendCsvTexts(textColumns, texts, table, pair, span.Record);
-        ForEachCidrBlock(span.Start, span.End, [&](uint32_t first, int prefix) {
-            std::string& line = out.Buffer();
-            AppendAddress(line, first);
-            line.push_back('/');
-            line += std::to_string(prefix);
-            line += textColumns;
-            out.LineDone();
-        });
+    try {
+        for (const AddressSpan& span : AnsweringRecords(db)) {
+            if (span.Record == 0) continue;
+            const TIPInfoRec& r = ReadRecord(db, span.Record);
+            const uint32_t pair = table.Add(r.Region, r.Org);
+            textColumns.clear();
+            AppendCsvTexts(textColumns, texts, table, pair, span.Record);
+            ForEachCidrBlock(span.Start, span.End, [&](uint32_t first, int prefix) {
+                std::string& line = out.Buffer();
+                AppendAddress(line, first);
+                line.push_back('/');
+                line += std::to_string(prefix);
+                line += textColumns;
+                out.LineDone();
+            });
+        }
+    } catch (const CommandError&) {
+        KeepWholeLinesAndRethrow(out);
     }
     out.Flush();
 }
