@@ -95,7 +95,8 @@ TEST(OutputRulesTest, ALinkToARegularFileKeepsItsLinkAndTheTargetIsReplaced) {
 
 TEST(OutputRulesTest, AFailedExportLeavesTheOldFileAndNothingElse) {
     Workspace w;
-    w.Write("broken.dat", qqwry::BuildDatabase({{1, 2, "ok", ""}, {3, 4, "\xD6", ""}}));  // half a GBK character
+    // Record 2's Org is half a GBK character; its Region, good, holds a line break.
+    w.Write("broken.dat", qqwry::BuildDatabase({{1, 2, "ok", ""}, {3, 4, "x\ny", "\xD6"}}));
     for (const std::string format : {"csv", "cidr", "mmdb"}) {
         w.Write("out", "old");
         const ToolResult r = w.Run({"export", "--format", format, w.Path("broken.dat"), w.Path("out")});

@@ -56,12 +56,10 @@ const TIPInfoRec& ReadRecord(const Database& db, int32_t index) {
     return *r;
 }
 
-// On standard output what was written so far stays, as whole lines, as dump
-// leaves it; the line under way is dropped.
-[[noreturn]] void KeepWholeLinesAndRethrow(LineWriter& out) {
-    std::string& buffer = out.Buffer();
-    const std::size_t lineEnd = buffer.rfind('\n');
-    buffer.erase(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+// A line is put in the buffer only once its texts are had, so that on
+// standard output what was written before a bad text is whole lines, as
+// dump leaves it.
+[[noreturn]] void FlushAndRethrow(LineWriter& out) {
     out.Flush();
     throw;
 }
@@ -79,19 +77,22 @@ void WriteCsv(const Database& db, Encoding encoding, std::FILE* stream) {
     LineWriter out(stream);
     out.Buffer() += "start_ip,end_ip,region,org";
     out.LineDone();
+    std::string textColumns;
     try {
         for (int32_t i = 1; i <= db.Count(); ++i) {
             const TIPInfoRec& r = ReadRecord(db, i);
             const uint32_t pair = table.Add(r.Region, r.Org);
+            textColumns.clear();
+            AppendCsvTexts(textColumns, texts, table, pair, i);
             std::string& line = out.Buffer();
             AppendAddress(line, r.StartIP);
             line.push_back(',');
             AppendAddress(line, r.EndIP);
-            AppendCsvTexts(line, texts, table, pair, i);
+            line += textColumns;
             out.LineDone();
         }
     } catch (const CommandError&) {
-        KeepWholeLinesAndRethrow(out);
+        FlushAndRethrow(out);
     }
     out.Flush();
 }
@@ -120,7 +121,7 @@ void WriteCidr(const Database& db, Encoding encoding, std::FILE* stream) {
             });
         }
     } catch (const CommandError&) {
-        KeepWholeLinesAndRethrow(out);
+        FlushAndRethrow(out);
     }
     out.Flush();
 }
