@@ -88,7 +88,10 @@ std::string ResolveOutputPath(const std::string& path) {
             throw std::runtime_error(what + KindOf(info.st_mode) + "; only a regular file can be replaced");
         }
         const std::string target = ReadLink(current, static_cast<std::size_t>(info.st_size));
-        current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
+        if (target.empty()) throw std::runtime_error("an empty symbolic link");
+        // A relative link is relative to the folder that holds it.
+        const std::size_t slash = current.rfind('/');
+        current = target.front() == '/' || slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
     }
     throw std::runtime_error("too many levels of symbolic links");
 }
