@@ -14,10 +14,10 @@ namespace cli::mmdb {
 enum class Type : uint8_t {
     Pointer = 1,
     Utf8String = 2,
-    Map = 7,
     Uint16 = 5,
     Uint32 = 6,
-    Uint64 = 9,
+    Map = 7,
+    Uint64 = 9,  // this and the next are extended types: a second byte holds the number - 7
     Array = 11,
 };
 
