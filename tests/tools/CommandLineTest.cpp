@@ -33,6 +33,17 @@ TEST(CommandLineTest, HelpNeedsNoArguments) {
     EXPECT_THROW(ParseCommandLine({"nosuch", "--help"}), cli::UsageError);
 }
 
+TEST(CommandLineTest, ExportAndDiffTakeTheirOwnOptions) {
+    CommandLine line = ParseCommandLine({"export", "a.dat", "--format=CIDR", "-"});
+    EXPECT_EQ(line.Format, cli::ExportFormat::Cidr);
+    EXPECT_EQ(line.Args, (std::vector<std::string>{"a.dat", "-"}));
+    EXPECT_EQ(ParseCommandLine({"export", "a.dat", "out"}).Format, cli::ExportFormat::Csv);
+    EXPECT_EQ(ParseCommandLine({"export", "--format", "mmdb", "a.dat", "out"}).Format, cli::ExportFormat::Mmdb);
+    EXPECT_TRUE(ParseCommandLine({"diff", "--summary", "a.dat", "b.dat"}).Summary);
+    EXPECT_TRUE(ParseCommandLine({"--version"}).Version);
+    EXPECT_TRUE(ParseCommandLine({"dump", "--version"}).Version);
+}
+
 TEST(CommandLineTest, WrongShapesAreUsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
         {}, {"info"}, {"lookup"}, {"search", "a", "b", "c"}, {"make", "a"}, {"dump", "a", "--org"},

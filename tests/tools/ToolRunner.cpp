@@ -44,15 +44,30 @@ std::vector<std::string> Workspace::Names() const {
 }
 
 ToolResult Workspace::Run(const std::vector<std::string>& args, const std::string& input) const {
+    const std::string out = Path(".run-out");
+    return Spawn(args, input, &out);
+}
+
+ToolResult Workspace::RunWithOutputTo(const std::vector<std::string>& args, const std::string& path) const {
+    if (path.empty()) return Spawn(args, "", nullptr);
+    return Spawn(args, "", &path);
+}
+
+ToolResult Workspace::Spawn(const std::vector<std::string>& args, const std::string& input,
+                            const std::string* outPath) const {
     // Standard streams go through files, which cannot fill up and block.
     const std::string in = Write(".run-in", input);
     const std::string out = Path(".run-out");
     const std::string err = Path(".run-err");
+    std::filesystem::remove(out);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outPath != nullptr)
+        posix_spawn_file_actions_addopen(&actions, 1, outPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else
+        posix_spawn_file_actions_addclose(&actions, 1);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     std::vector<std::string> argv{NORRITH_TOOL};

@@ -29,8 +29,13 @@ public:
 
     // Runs norrith with `args`, `input` on its standard input.
     ToolResult Run(const std::vector<std::string>& args, const std::string& input = "") const;
+    // Runs norrith with its standard output opened on `path` (such as
+    // /dev/full), or closed when `path` is empty; Out stays empty.
+    ToolResult RunWithOutputTo(const std::vector<std::string>& args, const std::string& path) const;
 
 private:
+    ToolResult Spawn(const std::vector<std::string>& args, const std::string& input, const std::string* outPath) const;
+
     std::filesystem::path FDir;
 };
 

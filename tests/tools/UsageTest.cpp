@@ -15,10 +15,10 @@ TEST(UsageTest, HelpExplainsTheToolAndEachCommand) {
     Workspace w;
     ToolResult r = w.Run({"--help"});
     EXPECT_EQ(r.Status, 0);
-    for (const char* command : {"info", "lookup", "search", "dump", "make", "--encoding"})
+    for (const char* command : {"info", "lookup", "search", "dump", "make", "export", "diff", "--encoding", "--version"})
         EXPECT_NE(r.Out.find(command), std::string::npos) << command;
 
-    for (const std::string command : {"info", "lookup", "search", "dump", "make"}) {
+    for (const std::string command : {"info", "lookup", "search", "dump", "make", "export", "diff"}) {
         r = w.Run({command, "--help"});
         EXPECT_EQ(r.Status, 0) << command;
         EXPECT_EQ(r.Out.rfind("usage: norrith " + command, 0), 0u) << r.Out;
@@ -51,7 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadUsage{"SearchOptionElsewhere", {"dump", "a.dat", "--exact"}},
                     BadUsage{"UnknownOption", {"dump", "a.dat", "--verbose"}},
                     BadUsage{"UnknownEncoding", {"--encoding", "latin1", "dump", "a.dat"}},
-                    BadUsage{"EncodingWithoutValue", {"dump", "a.dat", "--encoding"}}),
+                    BadUsage{"EncodingWithoutValue", {"dump", "a.dat", "--encoding"}},
+                    BadUsage{"UnknownFormat", {"export", "--format", "json", "a.dat", "out"}},
+                    BadUsage{"FormatElsewhere", {"dump", "a.dat", "--format", "csv"}},
+                    BadUsage{"SummaryElsewhere", {"export", "a.dat", "out", "--summary"}},
+                    BadUsage{"MmdbToStandardOutput", {"export", "--format=mmdb", "a.dat", "-"}},
+                    BadUsage{"MmdbInGbk", {"--encoding", "gbk", "export", "--format", "mmdb", "a.dat", "out"}},
+                    BadUsage{"DiffOneFile", {"diff", "a.dat"}}),
     [](const testing::TestParamInfo<BadUsage>& param) { return param.param.Name; });
 
 TEST(UsageTest, DoubleDashLetsATextBeginWithADash) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+
+#include "BrevandVersion.h"
 
 namespace cli {
 namespace {
@@ -15,12 +18,14 @@ struct CommandShape {
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-constexpr std::array<CommandShape, 5> kCommands{{
+constexpr std::array<CommandShape, 7> kCommands{{
     {"info", 1, 1, "norrith info FILE"},
     {"lookup", 1, kAny, "norrith lookup FILE [ADDRESS...]"},
     {"search", 2, 2, "norrith search FILE TEXT [--org | --both] [--exact] [--ignore-case]"},
     {"dump", 1, 1, "norrith dump FILE"},
     {"make", 2, 2, "norrith make INPUT OUTPUT"},
+    {"export", 2, 2, "norrith export [--format csv|cidr|mmdb] FILE OUTPUT"},
+    {"diff", 2, 2, "norrith diff [--summary] OLD NEW"},
 }};
 
 const CommandShape* FindCommand(const std::string& name) {
@@ -29,22 +34,36 @@ const CommandShape* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-Encoding ParseEncoding(const std::string& value) {
-    std::string lower = value;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
+std::string AsciiLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return text;
+}
+
+Encoding ParseEncoding(const std::string& value) {
+    const std::string lower = AsciiLower(value);
     if (lower == "utf8" || lower == "utf-8") return Encoding::Utf8;
     if (lower == "gbk" || lower == "cp936") return Encoding::Gbk;
     throw UsageError("unknown encoding '" + value + "' (use utf8 or gbk)");
 }
 
-// The field of a search option, or null for any other argument.
-bool* SearchFlag(CommandLine& line, const std::string& option) {
-    if (option == "--org") return &line.Org;
-    if (option == "--both") return &line.Both;
-    if (option == "--exact") return &line.Exact;
-    if (option == "--ignore-case") return &line.IgnoreCase;
-    return nullptr;
+ExportFormat ParseFormat(const std::string& value) {
+    const std::string lower = AsciiLower(value);
+    if (lower == "csv") return ExportFormat::Csv;
+    if (lower == "cidr") return ExportFormat::Cidr;
+    if (lower == "mmdb") return ExportFormat::Mmdb;
+    throw UsageError("unknown format '" + value + "' (use csv, cidr or mmdb)");
+}
+
+// The field of a flag that one command alone takes, with that command; null
+// for any other argument.
+std::pair<bool*, const char*> CommandFlag(CommandLine& line, const std::string& option) {
+    if (option == "--org") return {&line.Org, "search"};
+    if (option == "--both") return {&line.Both, "search"};
+    if (option == "--exact") return {&line.Exact, "search"};
+    if (option == "--ignore-case") return {&line.IgnoreCase, "search"};
+    if (option == "--summary") return {&line.Summary, "diff"};
+    return {nullptr, nullptr};
 }
 
 }  // namespace
@@ -52,7 +71,7 @@ bool* SearchFlag(CommandLine& line, const std::string& option) {
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     std::vector<std::string> positional;
-    std::vector<std::string> searchOptions;
+    std::vector<std::pair<std::string, const char*>> ownedOptions;  // option, the command it belongs to
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -62,19 +81,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             optionsEnded = true;
         } else if (a == "--help" || a == "-h") {
             line.Help = true;
+        } else if (a == "--version") {
+            line.Version = true;
         } else if (a == "--encoding") {
             if (i + 1 >= args.size()) throw UsageError("--encoding needs a value: utf8 or gbk");
             line.TextEncoding = ParseEncoding(args[++i]);
         } else if (a.rfind("--encoding=", 0) == 0) {
             line.TextEncoding = ParseEncoding(a.substr(11));
-        } else if (bool* flag = SearchFlag(line, a)) {
+        } else if (a == "--format" || a.rfind("--format=", 0) == 0) {
+            if (a == "--format" && i + 1 >= args.size()) throw UsageError("--format needs a value: csv, cidr or mmdb");
+            line.Format = ParseFormat(a == "--format" ? args[++i] : a.substr(9));
+            ownedOptions.emplace_back("--format", "export");
+        } else if (auto [flag, command] = CommandFlag(line, a); flag != nullptr) {
             *flag = true;
-            searchOptions.push_back(a);
+            ownedOptions.emplace_back(a, command);
         } else {
             throw UsageError("unknown option '" + a + "'");
         }
     }
 
+    if (line.Version && !line.Help) return line;
     if (positional.empty()) {
         if (line.Help) return line;
         throw UsageError("no command given");
@@ -85,11 +111,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (shape == nullptr) throw UsageError("unknown command '" + line.Command + "'");
     if (line.Help) return line;
 
-    if (line.Command != "search" && !searchOptions.empty())
-        throw UsageError("option " + searchOptions.front() + " belongs to the search command");
+    for (const auto& [option, command] : ownedOptions)
+        if (line.Command != command) throw UsageError("option " + option + " belongs to the " + command + " command");
     if (line.Org && line.Both) throw UsageError("--org and --both exclude each other");
     if (line.Args.size() < shape->MinArgs || line.Args.size() > shape->MaxArgs)
         throw UsageError(std::string("usage: ") + shape->Usage);
+    if (line.Command == "export" && line.Format == ExportFormat::Mmdb) {
+        if (line.TextEncoding == Encoding::Gbk) throw UsageError("a MaxMind DB holds UTF-8 texts; --encoding gbk does not apply");
+        if (line.Args[1] == "-") throw UsageError("--format mmdb writes a file; OUTPUT cannot be '-'");
+    }
     return line;
 }
 
@@ -131,7 +161,33 @@ std::string HelpText(const std::string& command) {
                "as 'norrith dump' writes them: addresses dotted without leading zeros,\n"
                "ranges ascending and not overlapping. A line that breaks a rule is named\n"
                "and nothing is written; OUTPUT is replaced only once the new file is\n"
-               "complete.\n";
+               "complete, and only when it is a regular file (a symbolic link to one\n"
+               "keeps its link).\n";
+    if (command == "export")
+        return "usage: norrith export [--format csv|cidr|mmdb] FILE OUTPUT\n"
+               "Writes what the database FILE holds to OUTPUT ('-' for standard output,\n"
+               "csv and cidr only) in a form that other systems load:\n"
+               "  csv   start_ip,end_ip,region,org: one line per record, in record order\n"
+               "  cidr  network,region,org: the addresses as lookup answers them, where\n"
+               "        ranges overlap the first record wins, each record's addresses in\n"
+               "        the fewest CIDR blocks (a.b.c.d/n), in address order\n"
+               "  mmdb  a MaxMind DB (format 2.0, IPv4) mapping each address that a record\n"
+               "        holds to {\"region\", \"org\"} as lookup answers, for libmaxminddb\n"
+               "The default is csv. CSV lines end with LF and have a heading line; a field\n"
+               "is quoted only when it holds a comma, a quote or a line break. Texts are\n"
+               "UTF-8 unless --encoding gbk (csv and cidr). A file OUTPUT is replaced only\n"
+               "once the new file is complete, and only when it is a regular file (a\n"
+               "symbolic link to one keeps its link).\n";
+    if (command == "diff")
+        return "usage: norrith diff [--summary] OLD NEW\n"
+               "Prints, in address order, each range of addresses whose texts differ\n"
+               "between the databases OLD and NEW, as lookup answers them:\n"
+               "  start<TAB>end<TAB>old Region<TAB>old Org<TAB>new Region<TAB>new Org\n"
+               "An address that no record holds has empty texts. Neighbouring addresses\n"
+               "share a line when both their old and their new texts are the same.\n"
+               "Texts are written as dump writes them.\n"
+               "  --summary  print only 'changed ranges: N' and 'changed addresses: M'\n"
+               "Exit status 0 when nothing differs, 1 when something does, 2 on errors.\n";
     return "usage: norrith [--encoding utf8|gbk] COMMAND ARGUMENTS...\n"
            "Reads and makes QQWry IP location databases (.dat).\n"
            "\n"
@@ -141,12 +197,17 @@ std::string HelpText(const std::string& command) {
            "  search FILE TEXT          the records whose texts match TEXT\n"
            "  dump FILE                 every record as text\n"
            "  make INPUT OUTPUT         a database from dump's text\n"
+           "  export FILE OUTPUT        the records as CSV, CIDR blocks or a MaxMind DB\n"
+           "  diff OLD NEW              the address ranges whose texts differ\n"
            "\n"
            "  --encoding gbk  read and write texts as GBK bytes instead of UTF-8\n"
            "  --help          this text; 'norrith COMMAND --help' explains a command\n"
+           "  --version       the version of norrith\n"
            "\n"
-           "exit status: 0 done, 1 something asked for was not found, 2 bad usage or a\n"
-           "bad file.\n";
+           "exit status: 0 done, 1 something asked for was not found (diff: the files\n"
+           "differ), 2 bad usage or a bad file.\n";
 }
+
+std::string VersionText() { return "norrith (Brevand) " BREVAND_VERSION "\n"; }
 
 }  // namespace cli

@@ -15,16 +15,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+enum class ExportFormat { Csv, Cidr, Mmdb };
+
 struct CommandLine {
     std::string Command;             // empty with Help for the general help
     std::vector<std::string> Args;   // the positional arguments after the command
     Encoding TextEncoding = Encoding::Utf8;
     bool Help = false;
+    bool Version = false;
     // search only
     bool Org = false;
     bool Both = false;
     bool Exact = false;
     bool IgnoreCase = false;
+    // export only
+    ExportFormat Format = ExportFormat::Csv;
+    // diff only
+    bool Summary = false;
 };
 
 // Options may stand anywhere after the program name; "--" ends them, so a
@@ -33,5 +40,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The help texts: the general one for an empty command.
 std::string HelpText(const std::string& command);
+
+// What --version prints.
+std::string VersionText();
 
 }  // namespace cli

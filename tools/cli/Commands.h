@@ -26,9 +26,13 @@ int RunLookup(const CommandLine& line, const Streams& io);
 int RunSearch(const CommandLine& line, const Streams& io);
 int RunDump(const CommandLine& line, const Streams& io);
 int RunMake(const CommandLine& line, const Streams& io);
+int RunExport(const CommandLine& line, const Streams& io);
+// Exit status 1 when the databases differ.
+int RunDiff(const CommandLine& line, const Streams& io);
 
 // Runs the command of `args` (the arguments after the program name) and
-// turns every failure into a one-line message on io.Err and its status.
+// turns every failure into a one-line message on io.Err and its status,
+// a failure to write io.Out included.
 int RunCommandLine(const std::vector<std::string>& args, const Streams& io);
 
 }  // namespace cli

@@ -41,13 +41,6 @@ std::string ReadInput(const std::string& path, std::FILE* standardInput) {
     }
 }
 
-// Writing the database over its own input would lose the input.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 }  // namespace
 
 int RunMake(const CommandLine& line, const Streams& io) {

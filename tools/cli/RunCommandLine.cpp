@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "Commands.h"
@@ -13,16 +15,20 @@ int Dispatch(const CommandLine& line, const Streams& io) {
     if (line.Command == "lookup") return RunLookup(line, io);
     if (line.Command == "search") return RunSearch(line, io);
     if (line.Command == "dump") return RunDump(line, io);
+    if (line.Command == "export") return RunExport(line, io);
+    if (line.Command == "diff") return RunDiff(line, io);
     return RunMake(line, io);
 }
 
-}  // namespace
-
-int RunCommandLine(const std::vector<std::string>& args, const Streams& io) {
+int Run(const std::vector<std::string>& args, const Streams& io) {
     try {
         const CommandLine line = ParseCommandLine(args);
         if (line.Help) {
             std::fputs(HelpText(line.Command).c_str(), io.Out);
+            return 0;
+        }
+        if (line.Version) {
+            std::fputs(VersionText().c_str(), io.Out);
             return 0;
         }
         return Dispatch(line, io);
@@ -34,6 +40,25 @@ int RunCommandLine(const std::vector<std::string>& args, const Streams& io) {
         std::fprintf(io.Err, "norrith: %s\n", e.what());
     }
     return kBadUsageOrFile;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, const Streams& io) {
+    int status = Run(args, io);
+    // Output that did not arrive is a failure even where the command itself
+    // went well: a full disk, a closed pipe, a closed standard output.
+    // A command that failed has said why already, a failed write included.
+    errno = 0;
+    if (std::fflush(io.Out) != 0 || std::ferror(io.Out)) {
+        const int error = errno;
+        if (status != kBadUsageOrFile)
+            std::fprintf(io.Err, "norrith: cannot write to standard output%s%s\n", error ? ": " : "",
+                         error ? std::strerror(error) : "");
+        status = kBadUsageOrFile;
+    }
+    if (std::fflush(io.Err) != 0 || std::ferror(io.Err)) status = kBadUsageOrFile;
+    return status;
 }
 
 }  // namespace cli
