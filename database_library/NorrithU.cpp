@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <queue>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 // The field reader sits in the inner loop of every scan; what the loop
@@ -50,9 +54,16 @@ const char EmptyText[] = "";
 // file reads zeros beyond it.
 constexpr uint32_t kImagePadding = 8;
 
+// Gives an image's block back by the means that got it: a mapping of
+// `MappedBytes` bytes, or new[] when that is 0.
+struct TImageRelease {
+    size_t MappedBytes = 0;
+    void operator()(uint8_t* bytes) const;
+};
+
 // The bytes of one file, followed by kImagePadding zero bytes.
 struct TDatabaseImage {
-    std::unique_ptr<uint8_t[]> Bytes;
+    std::unique_ptr<uint8_t[], TImageRelease> Bytes;
     int32_t Size = 0;
 };
 
@@ -71,6 +82,12 @@ struct TDatabase {
     // one prefix per record, at most the top 16 bits of the address.
     std::vector<int32_t> PrefixBounds;
     int PrefixShift = 16;
+    // For unordered files, when RunsBuilt: the record that answers each run
+    // of addresses, in address order, runs no record holds left out. Where a
+    // run begins follows from its record and the one before (RunStart), so
+    // one number per run. Without it lookups scan.
+    std::vector<int32_t> RunOwners;
+    bool RunsBuilt = false;
 };
 
 // Module state: one database per process, one record handed out.
@@ -264,26 +281,93 @@ size_t TFileReader::Read(uint8_t* buffer, size_t count) {
 }
 #endif
 
-// Reads the whole file at `path` into a new image. Raises for a file that
-// cannot be opened, is too large, does not fit in memory or cannot be read
-// whole; the current database is untouched either way.
-TDatabaseImage ReadFileImage(const char* path) {
+void TImageRelease::operator()(uint8_t* bytes) const {
+#if defined(__linux__)
+    if (MappedBytes != 0) {
+        munmap(bytes, MappedBytes);
+        return;
+    }
+#endif
+    delete[] bytes;
+}
+
+// A block of `bytes` bytes for an image, or null when the memory cannot be had.
+//
+// A process that loads a database once pays mostly for the first touch of
+// each fresh page as the file is read in, about as much as for the reading
+// itself at 4 KiB a page. On Linux a larger image gets a block of whole huge
+// pages instead, 2 MiB each, touched once each. The rounding up to whole huge
+// pages is what lets the file's last part live in one as well.
+std::unique_ptr<uint8_t[], TImageRelease> AllocateImage(size_t bytes) {
+#if defined(__linux__)
+    constexpr size_t kHugePage = size_t{2} << 20;
+    constexpr size_t kHugeFrom = size_t{1} << 20;
+    if (bytes >= kHugeFrom && bytes <= SIZE_MAX - 2 * kHugePage) {
+        const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        // Mapped one huge page longer, so that an aligned block lies within.
+        void* mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != MAP_FAILED) {
+            auto* first = static_cast<uint8_t*>(mapped);
+            const size_t skip = (kHugePage - reinterpret_cast<uintptr_t>(first) % kHugePage) % kHugePage;
+            if (skip != 0) munmap(first, skip);
+            munmap(first + skip + length, kHugePage - skip);
+            // Only advice: without huge pages the block is as good, only slower to fill.
+            madvise(first + skip, length, MADV_HUGEPAGE);
+            return std::unique_ptr<uint8_t[], TImageRelease>(first + skip, TImageRelease{length});
+        }
+    }
+#endif
+    return std::unique_ptr<uint8_t[], TImageRelease>(new (std::nothrow) uint8_t[bytes]);
+}
+
+// The header rules, which need only the header and the file's size. False for
+// a file that breaks one; else the two offsets.
+bool HeaderPasses(const uint8_t* header, int64_t fileSize, int32_t& firstIndex, int32_t& lastIndex) {
+    if (fileSize < static_cast<int64_t>(kHeaderSize)) return false;
+    // The header values count as signed: a top bit set fails these tests.
+    firstIndex = static_cast<int32_t>(Load32(header));
+    lastIndex = static_cast<int32_t>(Load32(header + 4));
+    return firstIndex > static_cast<int32_t>(kHeaderSize) && lastIndex > firstIndex && lastIndex <= fileSize;
+}
+
+// Reads `count` bytes, fewer only at the end of the file; raises when the
+// file cannot be read.
+size_t ReadFully(TFileReader& file, uint8_t* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const size_t got = file.Read(buffer + done, count - done);
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+// Reads the whole file at `path` into `image`. False, with the file read no
+// further, for a file whose header breaks a rule: however large, it is
+// refused at once. Raises for a file that cannot be opened, is too large,
+// does not fit in memory or cannot be read whole; the current database is
+// untouched either way.
+bool ReadFileImage(const char* path, TDatabaseImage& image) {
     TFileReader file(path);
     ForgetTexts();
     const int64_t size = file.Size();
     if (size < 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
     if (size > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
-    TDatabaseImage image;
+    uint8_t header[kHeaderSize] = {};
+    const size_t headerBytes = std::min<size_t>(kHeaderSize, static_cast<size_t>(size));
+    if (ReadFully(file, header, headerBytes) != headerBytes) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
+    int32_t firstIndex, lastIndex;
+    if (!HeaderPasses(header, size, firstIndex, lastIndex)) return false;
+
     image.Size = static_cast<int32_t>(size);
-    image.Bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(image.Size) + kImagePadding]);
+    image.Bytes = AllocateImage(static_cast<size_t>(image.Size) + kImagePadding);
     if (!image.Bytes) Fail(ENorrithLoadError::Kind::OutOfMemory, "Out of memory while expanding memory stream");
-    for (size_t done = 0; done < static_cast<size_t>(image.Size);) {
-        const size_t got = file.Read(image.Bytes.get() + done, static_cast<size_t>(image.Size) - done);
-        if (got == 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
-        done += got;
-    }
+    std::copy_n(header, headerBytes, image.Bytes.get());
+    const size_t rest = static_cast<size_t>(image.Size) - headerBytes;
+    if (ReadFully(file, image.Bytes.get() + headerBytes, rest) != rest)
+        Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
     std::fill_n(image.Bytes.get() + image.Size, kImagePadding, uint8_t{0});
-    return image;
+    return true;
 }
 
 // Applies the header rules and checks that every index entry and every EndIP
@@ -291,12 +375,8 @@ TDatabaseImage ReadFileImage(const char* path) {
 bool ValidateDatabase(TDatabase& db) {
     const TDatabaseImage& image = db.Image;
     const uint8_t* header = ImageAt(image, 0, kHeaderSize);
-    if (!header) return false;
-    // The header values count as signed: a top bit set fails these tests.
-    const auto firstIndex = static_cast<int32_t>(Load32(header));
-    const auto lastIndex = static_cast<int32_t>(Load32(header + 4));
-    if (firstIndex <= static_cast<int32_t>(kHeaderSize) || lastIndex <= firstIndex || lastIndex > image.Size)
-        return false;
+    int32_t firstIndex, lastIndex;
+    if (!header || !HeaderPasses(header, image.Size, firstIndex, lastIndex)) return false;
     db.FirstIndexOffset = static_cast<uint32_t>(firstIndex);
     db.RecordCount = (lastIndex - firstIndex) / static_cast<int32_t>(kEntrySize) + 1;
 
@@ -313,11 +393,63 @@ bool ValidateDatabase(TDatabase& db) {
     return ImageAt(image, *std::max_element(std::begin(furthest), std::end(furthest)), 4) != nullptr;
 }
 
+uint32_t EndIpOf(const TDatabase& db, int32_t index) { return EndIpAt(db, RecordOffsetOf(db, index)); }
+
+// For an unordered file: the runs of addresses that one record answers, the
+// first in index order that holds them, in address order. A sweep up the
+// addresses with the records holding the current one, first in index order
+// on top. False when there would be more runs than records, which only
+// ranges nested in later ones can cause.
+bool BuildRunOwners(TDatabase& db) {
+    const int32_t count = db.RecordCount;
+    // StartIP << 32 | record, for every record that holds an address.
+    std::vector<uint64_t> starts;
+    starts.reserve(static_cast<size_t>(count));
+    for (int32_t i = 1; i <= count; ++i) {
+        const uint32_t startIp = StartIpOf(db, i);
+        if (startIp <= EndIpOf(db, i)) starts.push_back(uint64_t{startIp} << 32 | static_cast<uint32_t>(i));
+    }
+    std::sort(starts.begin(), starts.end());
+    // record << 32 | EndIP: the smallest is the first record in index order.
+    std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> holding;
+    std::vector<int32_t> owners;
+    owners.reserve(static_cast<size_t>(count));
+    constexpr uint64_t kBeyond = uint64_t{1} << 32;  // past the last address
+    uint64_t at = 0;
+    size_t next = 0;
+    for (;;) {
+        while (!holding.empty() && (holding.top() & 0xFFFFFFFFu) < at) holding.pop();
+        if (!holding.empty()) {
+            const auto owner = static_cast<int32_t>(holding.top() >> 32);
+            if (owners.empty() || owners.back() != owner) {
+                if (owners.size() == static_cast<size_t>(count)) return false;
+                owners.push_back(owner);
+            }
+        }
+        const uint64_t nextStart = next < starts.size() ? starts[next] >> 32 : kBeyond;
+        const uint64_t nextEnd = holding.empty() ? kBeyond : (holding.top() & 0xFFFFFFFFu) + 1;
+        if (nextStart == kBeyond && nextEnd == kBeyond) break;
+        if (nextEnd < nextStart) {
+            at = nextEnd;  // the owner ends: whichever holds the next address takes over
+            continue;
+        }
+        at = nextStart;
+        for (; next < starts.size() && starts[next] >> 32 == at; ++next) {
+            const auto record = static_cast<int32_t>(starts[next] & 0xFFFFFFFFu);
+            holding.push(uint64_t{static_cast<uint32_t>(record)} << 32 | EndIpOf(db, record));
+        }
+    }
+    owners.shrink_to_fit();
+    db.RunOwners = std::move(owners);
+    return true;
+}
+
 // On the first lookup in a database: whether every range is well formed and
-// lies above the one before it, and if so the prefix bounds. Kept out of the
-// load, which then reads only the index.
+// lies above the one before it, and if so the prefix bounds; if not, the
+// runs. Kept out of the load, which then reads only the index.
 void PrepareLookup(TDatabase& db) {
-    const int prefixBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(db.RecordCount))), 4, 16);
+    // At most one prefix per record.
+    const int prefixBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(db.RecordCount))) - 1, 1, 16);
     const uint32_t prefixes = 1u << prefixBits;
     db.PrefixShift = 32 - prefixBits;
     db.PrefixBounds.assign(prefixes + 1, 0);
@@ -328,14 +460,17 @@ void PrepareLookup(TDatabase& db) {
     uint32_t previousEnd = 0;
     for (int32_t i = 1; i <= count; ++i) {
         const uint32_t startIp = StartIpOf(db, i);
-        const uint32_t endIp = EndIpAt(db, RecordOffsetOf(db, i));
+        const uint32_t endIp = EndIpOf(db, i);
         for (const uint32_t prefix = startIp >> db.PrefixShift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i - 1;
         ordered &= (startIp <= endIp) & ((i == 1) | (previousEnd < startIp));
         previousEnd = endIp;
     }
     while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
     db.Ordered = ordered;
-    if (!ordered) db.PrefixBounds = {};
+    if (!ordered) {
+        db.PrefixBounds = {};
+        db.RunsBuilt = BuildRunOwners(db);
+    }
     db.LookupPrepared = true;
 }
 
@@ -386,6 +521,36 @@ int32_t BisectLookup(uint32_t numeric) {
     }
     FetchQuick(low);
     return Holds(SharedRecord.StartIP, SharedRecord.EndIP, numeric) ? low : -1;
+}
+
+// Where run `run` begins, or a place in the gap before it where none holds
+// an address. An owner that comes before the previous one in index order
+// took over where its range begins; one that comes after took over where the
+// previous one's ends.
+uint64_t RunStart(const TDatabase& db, size_t run) {
+    const int32_t owner = db.RunOwners[run];
+    if (run == 0 || owner < db.RunOwners[run - 1]) return StartIpOf(db, owner);
+    return uint64_t{EndIpOf(db, db.RunOwners[run - 1])} + 1;
+}
+
+// The owner of the last run beginning at or below the address holds it, if
+// any record does.
+int32_t RunLookup(uint32_t numeric) {
+    const std::vector<int32_t>& owners = Database.RunOwners;
+    if (owners.empty() || RunStart(Database, 0) > numeric) {
+        FetchQuick(Database.RecordCount);
+        return -1;
+    }
+    size_t low = 0, high = owners.size();  // invariant: run `low` begins at or below the address, run `high` above
+    while (high - low > 1) {
+        const size_t middle = low + (high - low) / 2;
+        if (RunStart(Database, middle) <= numeric)
+            low = middle;
+        else
+            high = middle;
+    }
+    FetchQuick(owners[low]);
+    return Holds(SharedRecord.StartIP, SharedRecord.EndIP, numeric) ? owners[low] : -1;
 }
 
 int32_t ScanLookup(uint32_t numeric) {
@@ -685,8 +850,7 @@ extern "C" {
 NORRITH_API bool NORRITH_CALL LoadQQWry(const char* path) {
     if (!path) path = "";
     TDatabase candidate;
-    candidate.Image = ReadFileImage(path);
-    if (!ValidateDatabase(candidate)) return false;
+    if (!ReadFileImage(path, candidate.Image) || !ValidateDatabase(candidate)) return false;
 
     Database = std::move(candidate);
     DatabaseLoaded = true;
@@ -704,7 +868,9 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t address) {
     if (!DatabaseLoaded) return nullptr;
     const uint32_t numeric = ReverseBytes(address);
     if (!Database.LookupPrepared) PrepareLookup(Database);
-    const int32_t found = Database.Ordered ? BisectLookup(numeric) : ScanLookup(numeric);
+    const int32_t found = Database.Ordered     ? BisectLookup(numeric)
+                          : Database.RunsBuilt ? RunLookup(numeric)
+                                               : ScanLookup(numeric);
     return found == -1 ? nullptr : Fetch(found, false);
 }
 

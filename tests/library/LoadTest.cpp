@@ -172,7 +172,8 @@ namespace {
 
 TEST(LoadDeathTest, OutOfMemoryKeepsTheDatabase) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TempFile file("");
+    // A header that passes, so that the whole file is wanted in memory.
+    TempFile file(Header(9, 16));
     ASSERT_EQ(truncate(file.Path().c_str(), 0x7FFFFFF0LL), 0);
     EXPECT_EXIT(LoadWithTooLittleMemory(file.Path()), testing::ExitedWithCode(0), "");
 }
