@@ -54,10 +54,12 @@ const char EmptyText[] = "";
 // file reads zeros beyond it.
 constexpr uint32_t kImagePadding = 8;
 
-// Gives an image's block back by the means that got it: a mapping of
-// `MappedBytes` bytes, or new[] when that is 0.
+// Gives a block back by the means that got it: a mapping of `MappedBytes`
+// bytes, or new[] when that is 0. A `Reusable` mapping may be kept for the
+// next image instead (see AllocateBlock).
 struct TImageRelease {
     size_t MappedBytes = 0;
+    bool Reusable = false;
     void operator()(uint8_t* bytes) const;
 };
 
@@ -88,6 +90,8 @@ struct TDatabase {
     // one number per run. Without it lookups scan.
     std::vector<int32_t> RunOwners;
     bool RunsBuilt = false;
+    // A lookup was made: the next one prepares.
+    bool LookedUp = false;
 };
 
 // Module state: one database per process, one record handed out.
@@ -281,29 +285,60 @@ size_t TFileReader::Read(uint8_t* buffer, size_t count) {
 }
 #endif
 
+#if defined(__linux__)
+// The mapping of the image that the last load replaced, kept for the next
+// load to fill: pages touched before cost far less to fill again than fresh
+// ones, so reloading costs about a plain read. Holding it costs what the
+// allocator's own free list did before huge pages. Plain data, so that it
+// outlives every image at exit.
+struct TSpareMapping {
+    uint8_t* Bytes = nullptr;
+    size_t Length = 0;
+};
+TSpareMapping SpareMapping;
+
+void Unmap(uint8_t* bytes, size_t length) {
+    if (bytes) munmap(bytes, length);
+}
+#endif
+
 void TImageRelease::operator()(uint8_t* bytes) const {
 #if defined(__linux__)
     if (MappedBytes != 0) {
-        munmap(bytes, MappedBytes);
+        if (!Reusable) {
+            Unmap(bytes, MappedBytes);
+        } else if (MappedBytes >= SpareMapping.Length) {
+            Unmap(SpareMapping.Bytes, SpareMapping.Length);
+            SpareMapping = {bytes, MappedBytes};
+        } else {
+            Unmap(bytes, MappedBytes);
+        }
         return;
     }
 #endif
     delete[] bytes;
 }
 
-// A block of `bytes` bytes for an image, or null when the memory cannot be had.
+// A block of `bytes` bytes, or null when the memory cannot be had. A
+// `reusable` block (an image's) may be the spare mapping, and may become it.
 //
 // A process that loads a database once pays mostly for the first touch of
 // each fresh page as the file is read in, about as much as for the reading
-// itself at 4 KiB a page. On Linux a larger image gets a block of whole huge
-// pages instead, 2 MiB each, touched once each. The rounding up to whole huge
-// pages is what lets the file's last part live in one as well.
-std::unique_ptr<uint8_t[], TImageRelease> AllocateImage(size_t bytes) {
+// itself at 4 KiB a page. On Linux a larger block is made of whole huge pages
+// instead, 2 MiB each, touched once each. The rounding up to whole huge pages
+// is what lets the block's last part live in one as well.
+std::unique_ptr<uint8_t[], TImageRelease> AllocateBlock(size_t bytes, bool reusable) {
 #if defined(__linux__)
     constexpr size_t kHugePage = size_t{2} << 20;
     constexpr size_t kHugeFrom = size_t{1} << 20;
     if (bytes >= kHugeFrom && bytes <= SIZE_MAX - 2 * kHugePage) {
         const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (reusable && SpareMapping.Bytes) {
+            const TSpareMapping spare = std::exchange(SpareMapping, {});
+            if (spare.Length >= length)
+                return std::unique_ptr<uint8_t[], TImageRelease>(spare.Bytes, TImageRelease{spare.Length, true});
+            Unmap(spare.Bytes, spare.Length);  // too small for this file, and the next holds this one
+        }
         // Mapped one huge page longer, so that an aligned block lies within.
         void* mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped != MAP_FAILED) {
@@ -313,9 +348,11 @@ std::unique_ptr<uint8_t[], TImageRelease> AllocateImage(size_t bytes) {
             munmap(first + skip + length, kHugePage - skip);
             // Only advice: without huge pages the block is as good, only slower to fill.
             madvise(first + skip, length, MADV_HUGEPAGE);
-            return std::unique_ptr<uint8_t[], TImageRelease>(first + skip, TImageRelease{length});
+            return std::unique_ptr<uint8_t[], TImageRelease>(first + skip, TImageRelease{length, reusable});
         }
     }
+#else
+    (void)reusable;
 #endif
     return std::unique_ptr<uint8_t[], TImageRelease>(new (std::nothrow) uint8_t[bytes]);
 }
@@ -360,7 +397,7 @@ bool ReadFileImage(const char* path, TDatabaseImage& image) {
     if (!HeaderPasses(header, size, firstIndex, lastIndex)) return false;
 
     image.Size = static_cast<int32_t>(size);
-    image.Bytes = AllocateImage(static_cast<size_t>(image.Size) + kImagePadding);
+    image.Bytes = AllocateBlock(static_cast<size_t>(image.Size) + kImagePadding, true);
     if (!image.Bytes) Fail(ENorrithLoadError::Kind::OutOfMemory, "Out of memory while expanding memory stream");
     std::copy_n(header, headerBytes, image.Bytes.get());
     const size_t rest = static_cast<size_t>(image.Size) - headerBytes;
@@ -395,6 +432,28 @@ bool ValidateDatabase(TDatabase& db) {
 
 uint32_t EndIpOf(const TDatabase& db, int32_t index) { return EndIpAt(db, RecordOffsetOf(db, index)); }
 
+// A record's range, for building the runs.
+struct TRange {
+    uint32_t Start;
+    uint32_t End;
+    int32_t Record;
+};
+
+// Sorts the `count` ranges at `ranges` by Start, keeping the order of equal
+// ones: four passes of a radix sort, each by one byte, through `spare`, room
+// for as many. Gives where the sorted ranges are, `ranges` or `spare`.
+TRange* SortByStart(TRange* ranges, TRange* spare, size_t count) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t counts[257] = {};
+        for (size_t i = 0; i < count; ++i) ++counts[(ranges[i].Start >> shift & 0xFF) + 1];
+        if (counts[(ranges[0].Start >> shift & 0xFF) + 1] == count) continue;  // one value: nothing moves
+        for (int digit = 0; digit < 256; ++digit) counts[digit + 1] += counts[digit];
+        for (size_t i = 0; i < count; ++i) spare[counts[ranges[i].Start >> shift & 0xFF]++] = ranges[i];
+        std::swap(ranges, spare);
+    }
+    return ranges;
+}
+
 // For an unordered file: the runs of addresses that one record answers, the
 // first in index order that holds them, in address order. A sweep up the
 // addresses with the records holding the current one, first in index order
@@ -402,14 +461,17 @@ uint32_t EndIpOf(const TDatabase& db, int32_t index) { return EndIpAt(db, Record
 // ranges nested in later ones can cause.
 bool BuildRunOwners(TDatabase& db) {
     const int32_t count = db.RecordCount;
-    // StartIP << 32 | record, for every record that holds an address.
-    std::vector<uint64_t> starts;
-    starts.reserve(static_cast<size_t>(count));
+    // Every record that holds an address, read in index order, then put in
+    // address order. Scratch as fresh as the image, and as costly to touch.
+    const auto scratch = AllocateBlock(2 * sizeof(TRange) * static_cast<size_t>(count), false);
+    if (!scratch) return false;
+    auto* const all = reinterpret_cast<TRange*>(scratch.get());
+    size_t holders = 0;
     for (int32_t i = 1; i <= count; ++i) {
-        const uint32_t startIp = StartIpOf(db, i);
-        if (startIp <= EndIpOf(db, i)) starts.push_back(uint64_t{startIp} << 32 | static_cast<uint32_t>(i));
+        const TRange r = {StartIpOf(db, i), EndIpOf(db, i), i};
+        if (r.Start <= r.End) all[holders++] = r;
     }
-    std::sort(starts.begin(), starts.end());
+    const TRange* const ranges = holders ? SortByStart(all, all + count, holders) : all;
     // record << 32 | EndIP: the smallest is the first record in index order.
     std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> holding;
     std::vector<int32_t> owners;
@@ -426,7 +488,7 @@ bool BuildRunOwners(TDatabase& db) {
                 owners.push_back(owner);
             }
         }
-        const uint64_t nextStart = next < starts.size() ? starts[next] >> 32 : kBeyond;
+        const uint64_t nextStart = next < holders ? ranges[next].Start : kBeyond;
         const uint64_t nextEnd = holding.empty() ? kBeyond : (holding.top() & 0xFFFFFFFFu) + 1;
         if (nextStart == kBeyond && nextEnd == kBeyond) break;
         if (nextEnd < nextStart) {
@@ -434,10 +496,8 @@ bool BuildRunOwners(TDatabase& db) {
             continue;
         }
         at = nextStart;
-        for (; next < starts.size() && starts[next] >> 32 == at; ++next) {
-            const auto record = static_cast<int32_t>(starts[next] & 0xFFFFFFFFu);
-            holding.push(uint64_t{static_cast<uint32_t>(record)} << 32 | EndIpOf(db, record));
-        }
+        for (; next < holders && ranges[next].Start == at; ++next)
+            holding.push(uint64_t{static_cast<uint32_t>(ranges[next].Record)} << 32 | ranges[next].End);
     }
     owners.shrink_to_fit();
     db.RunOwners = std::move(owners);
@@ -455,14 +515,17 @@ void PrepareLookup(TDatabase& db) {
     db.PrefixBounds.assign(prefixes + 1, 0);
     int32_t* const bounds = db.PrefixBounds.data();
     const int32_t count = db.RecordCount;
+    // The loader checked that the index and every EndIP lie in the file.
+    const uint8_t* const base = db.Image.Bytes.get();
+    const uint8_t* entry = EntryAt(db, 1);
     uint32_t nextPrefix = 0;
-    bool ordered = true;
     uint32_t previousEnd = 0;
-    for (int32_t i = 1; i <= count; ++i) {
-        const uint32_t startIp = StartIpOf(db, i);
-        const uint32_t endIp = EndIpOf(db, i);
-        for (const uint32_t prefix = startIp >> db.PrefixShift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i - 1;
-        ordered &= (startIp <= endIp) & ((i == 1) | (previousEnd < startIp));
+    bool ordered = true;
+    for (int32_t i = 0; i < count; ++i, entry += kEntrySize) {
+        const uint32_t startIp = Load32(entry);
+        const uint32_t endIp = Load32(base + Load24(entry + 4));
+        for (const uint32_t prefix = startIp >> db.PrefixShift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
+        ordered &= (startIp <= endIp) & ((i == 0) | (previousEnd < startIp));
         previousEnd = endIp;
     }
     while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
@@ -554,10 +617,14 @@ int32_t RunLookup(uint32_t numeric) {
 }
 
 int32_t ScanLookup(uint32_t numeric) {
-    for (int32_t i = 1; i <= Database.RecordCount; ++i) {
-        FetchQuick(i);
-        if (Holds(SharedRecord.StartIP, SharedRecord.EndIP, numeric)) return i;
+    const int32_t count = Database.RecordCount;
+    for (int32_t i = 1; i <= count; ++i) {
+        if (StartIpOf(Database, i) <= numeric && numeric <= EndIpOf(Database, i)) {
+            FetchQuick(i);
+            return i;
+        }
     }
+    FetchQuick(count);
     return -1;
 }
 
@@ -867,10 +934,13 @@ NORRITH_API TIPInfoRec* NORRITH_CALL GetIPInfoRec(int32_t index, uint8_t quick) 
 NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t address) {
     if (!DatabaseLoaded) return nullptr;
     const uint32_t numeric = ReverseBytes(address);
-    if (!Database.LookupPrepared) PrepareLookup(Database);
-    const int32_t found = Database.Ordered     ? BisectLookup(numeric)
-                          : Database.RunsBuilt ? RunLookup(numeric)
-                                               : ScanLookup(numeric);
+    // One lookup costs less as a scan than as a preparation, which reads all
+    // a scan does and more: a caller that asks once never prepares.
+    if (!Database.LookupPrepared && std::exchange(Database.LookedUp, true)) PrepareLookup(Database);
+    const int32_t found = !Database.LookupPrepared ? ScanLookup(numeric)
+                          : Database.Ordered       ? BisectLookup(numeric)
+                          : Database.RunsBuilt     ? RunLookup(numeric)
+                                                   : ScanLookup(numeric);
     return found == -1 ? nullptr : Fetch(found, false);
 }
 
