@@ -152,6 +152,42 @@ TEST(Load, FileTooLargeIsRefusedWhole) {
     EXPECT_EQ(GetIPCount(), 2);
 }
 
+namespace {
+
+// Sparse files, each with a header that fails a rule: the file's size alone,
+// 2^31 - 1 bytes, would take seconds and gigabytes to read.
+struct HugeFileCase {
+    const char* name;
+    std::string header;
+    uint64_t size;
+};
+
+const HugeFileCase kHugeFilesWithBadHeaders[] = {
+    {"index at 8", Header(8, 15), 0x7FFFFFFF},
+    {"last equals first", Header(9, 9), 0x7FFFFFFF},
+    {"last before first", Header(0x7000000, 9), 0x7FFFFFFF},
+    {"first with its top bit set", Header(0x80000009u, 0x80000010u), 0x7FFFFFFF},
+    {"last past the end", Header(9, 0x40000001), 0x40000000},
+};
+
+// Loads each file after a good load: false, and the good database stays.
+void ExpectHugeFilesRefused() {
+    for (const HugeFileCase& c : kHugeFilesWithBadHeaders) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Load(WorkedFile()));
+        TempFile file(c.header);
+        std::filesystem::resize_file(file.Path(), c.size);
+        EXPECT_FALSE(LoadQQWry(file.Path().c_str()));
+        EXPECT_EQ(GetIPCount(), 2);
+        ASSERT_NE(GetIPInfoRec(1, 0), nullptr);
+        EXPECT_STREQ(GetIPInfoRec(1, 0)->Org, "Y");
+    }
+}
+
+}  // namespace
+
+TEST(Load, BadHeaderOfAHugeFileIsRefusedAsAnyBadHeader) { ExpectHugeFilesRefused(); }
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
 namespace {
 // In a child process: a good load, then a file too big for the memory left.
@@ -168,7 +204,20 @@ namespace {
     }
     _exit(5);
 }
+// Under a memory limit far below the files' size: reading one whole would
+// raise the out-of-memory error instead of refusing it.
+[[noreturn]] void RefuseHugeFilesWithTooLittleMemory() {
+    const rlimit limit{512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    ExpectHugeFilesRefused();
+    _exit(testing::Test::HasFailure() ? 4 : 0);
+}
 }  // namespace
+
+TEST(LoadDeathTest, BadHeaderOfAHugeFileIsRefusedBeforeReadingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RefuseHugeFilesWithTooLittleMemory(), testing::ExitedWithCode(0), "");
+}
 
 TEST(LoadDeathTest, OutOfMemoryKeepsTheDatabase) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
