@@ -518,15 +518,16 @@ void PrepareLookup(TDatabase& db) {
     // The loader checked that the index and every EndIP lie in the file.
     const uint8_t* const base = db.Image.Bytes.get();
     const uint8_t* entry = EntryAt(db, 1);
+    const int shift = db.PrefixShift;
     uint32_t nextPrefix = 0;
-    uint32_t previousEnd = 0;
+    uint64_t above = 0;  // the first address above the ranges so far
     bool ordered = true;
     for (int32_t i = 0; i < count; ++i, entry += kEntrySize) {
         const uint32_t startIp = Load32(entry);
         const uint32_t endIp = Load32(base + Load24(entry + 4));
-        for (const uint32_t prefix = startIp >> db.PrefixShift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
-        ordered &= (startIp <= endIp) & ((i == 0) | (previousEnd < startIp));
-        previousEnd = endIp;
+        for (const uint32_t prefix = startIp >> shift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
+        ordered &= (startIp <= endIp) & (startIp >= above);
+        above = uint64_t{endIp} + 1;
     }
     while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
     db.Ordered = ordered;
@@ -618,8 +619,11 @@ int32_t RunLookup(uint32_t numeric) {
 
 int32_t ScanLookup(uint32_t numeric) {
     const int32_t count = Database.RecordCount;
-    for (int32_t i = 1; i <= count; ++i) {
-        if (StartIpOf(Database, i) <= numeric && numeric <= EndIpOf(Database, i)) {
+    // The loader checked that the index and every EndIP lie in the file.
+    const uint8_t* const base = Database.Image.Bytes.get();
+    const uint8_t* entry = EntryAt(Database, 1);
+    for (int32_t i = 1; i <= count; ++i, entry += kEntrySize) {
+        if (Load32(entry) <= numeric && numeric <= Load32(base + Load24(entry + 4))) {
             FetchQuick(i);
             return i;
         }
