@@ -242,6 +242,43 @@ TEST(Load, LoadingAgainReadsRecordsAfresh) {
     EXPECT_STREQ(GetIPInfoRec(1, 0)->Region, "A");
 }
 
+namespace {
+
+uint32_t ArgOf(uint32_t numeric) {
+    return Arg(static_cast<int>(numeric >> 24), static_cast<int>(numeric >> 16 & 0xFF), static_cast<int>(numeric >> 8 & 0xFF),
+               static_cast<int>(numeric & 0xFF));
+}
+
+// `count` adjacent ranges of 256 addresses from 0, each record's Region its
+// number, for files of a few megabytes.
+std::vector<qqwry::WriterRecord> NumberedRecords(int count) {
+    std::vector<qqwry::WriterRecord> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back({static_cast<uint32_t>(i) << 8, static_cast<uint32_t>(i) << 8 | 0xFF, std::to_string(i + 1), "o"});
+    return records;
+}
+
+}  // namespace
+
+TEST(Load, LargeFilesOneAfterAnotherEachReadWhole) {
+    // Larger, smaller, larger again, larger still, and a small one: the
+    // memory of one image may serve the next, which must then hold only the
+    // new file, and memory too small for the next must not.
+    for (const int count : {130000, 60000, 150000, 260000, 1000}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(Load(NumberedRecords(count)));
+        ASSERT_EQ(GetIPCount(), count);
+        for (const int i : {1, count / 2, count}) {
+            const TIPInfoRec* r = SearchIP(ArgOf(static_cast<uint32_t>(i - 1) << 8 | 0x7F));
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->Index, i);
+            EXPECT_EQ(r->Region, std::to_string(i));
+            EXPECT_STREQ(GetIPInfoRec(count, 0)->Org, "o");
+        }
+        EXPECT_EQ(SearchIP(ArgOf(static_cast<uint32_t>(count) << 8)), nullptr);
+    }
+}
+
 TEST(Load, ErrorIsCaughtAcrossTheLibraryBoundary) {
     // The exception type is caught here although the library exports nothing
     // for it: it is defined wholly in the header.
