@@ -515,8 +515,7 @@ void PrepareLookup(TDatabase& db) {
     db.PrefixBounds.assign(prefixes + 1, 0);
     int32_t* const bounds = db.PrefixBounds.data();
     const int32_t count = db.RecordCount;
-    // The loader checked that the index and every EndIP lie in the file.
-    const uint8_t* const base = db.Image.Bytes.get();
+    // The loader checked that the whole index lies in the file.
     const uint8_t* entry = EntryAt(db, 1);
     const int shift = db.PrefixShift;
     uint32_t nextPrefix = 0;
@@ -524,7 +523,7 @@ void PrepareLookup(TDatabase& db) {
     bool ordered = true;
     for (int32_t i = 0; i < count; ++i, entry += kEntrySize) {
         const uint32_t startIp = Load32(entry);
-        const uint32_t endIp = Load32(base + Load24(entry + 4));
+        const uint32_t endIp = EndIpAt(db, Load24(entry + 4));
         for (const uint32_t prefix = startIp >> shift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
         ordered &= (startIp <= endIp) & (startIp >= above);
         above = uint64_t{endIp} + 1;
@@ -619,11 +618,10 @@ int32_t RunLookup(uint32_t numeric) {
 
 int32_t ScanLookup(uint32_t numeric) {
     const int32_t count = Database.RecordCount;
-    // The loader checked that the index and every EndIP lie in the file.
-    const uint8_t* const base = Database.Image.Bytes.get();
+    // The loader checked that the whole index lies in the file.
     const uint8_t* entry = EntryAt(Database, 1);
     for (int32_t i = 1; i <= count; ++i, entry += kEntrySize) {
-        if (Load32(entry) <= numeric && numeric <= Load32(base + Load24(entry + 4))) {
+        if (Load32(entry) <= numeric && numeric <= EndIpAt(Database, Load24(entry + 4))) {
             FetchQuick(i);
             return i;
         }
