@@ -22,6 +22,14 @@ int32_t ReferenceLookup(uint32_t numeric) {
     return 0;
 }
 
+// "r" and a number. Built by appending: GCC 12 at -O3 takes "r" + a
+// temporary string for an overlapping copy and fails the build.
+std::string RecordName(size_t number) {
+    std::string name = "r";
+    name += std::to_string(number);
+    return name;
+}
+
 uint32_t ToArg(uint32_t numeric) {
     return Arg(static_cast<int>(numeric >> 24), static_cast<int>(numeric >> 16 & 0xFF),
                static_cast<int>(numeric >> 8 & 0xFF), static_cast<int>(numeric & 0xFF));
@@ -132,7 +140,7 @@ TEST(SearchIP, BisectionAgreesWithAScanOnRandomFiles) {
                 r.StartIP = static_cast<uint32_t>(random());
                 r.EndIP = random() % 4 == 0 ? static_cast<uint32_t>(random()) : r.StartIP + static_cast<uint32_t>(random() % (1u << 24));
             }
-            r.Region = "r" + std::to_string(i);
+            r.Region = RecordName(i);
             records.push_back(r);
         }
         ASSERT_TRUE(Load(records));
@@ -163,7 +171,7 @@ struct UnorderedCase {
 // that both the first lookup and the prepared ones answer.
 void ExpectEveryLookupAsTheScan(const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
     std::vector<qqwry::WriterRecord> records;
-    for (const auto& [start, end] : ranges) records.push_back({start, end, "r" + std::to_string(records.size() + 1), ""});
+    for (const auto& [start, end] : ranges) records.push_back({start, end, RecordName(records.size() + 1), ""});
     ASSERT_TRUE(Load(records));
     std::vector<uint32_t> probes = {0, 1, UINT32_MAX - 1, UINT32_MAX};
     for (const auto& [start, end] : ranges)
@@ -174,7 +182,7 @@ void ExpectEveryLookupAsTheScan(const std::vector<std::pair<uint32_t, uint32_t>>
             TIPInfoRec* r = SearchIP(ToArg(p));
             ASSERT_EQ(IndexOf(r), expected) << "address " << std::hex << p;
             if (r) {
-                EXPECT_EQ(r->Region, "r" + std::to_string(expected));
+                EXPECT_EQ(r->Region, RecordName(expected));
             }
         }
 }
