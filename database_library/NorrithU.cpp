@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <queue>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 // The field reader sits in the inner loop of every scan; what the loop
@@ -50,9 +54,18 @@ const char EmptyText[] = "";
 // file reads zeros beyond it.
 constexpr uint32_t kImagePadding = 8;
 
+// Gives a block back by the means that got it: a mapping of `MappedBytes`
+// bytes, or new[] when that is 0. A `Reusable` mapping may be kept for the
+// next image instead (see AllocateBlock).
+struct TImageRelease {
+    size_t MappedBytes = 0;
+    bool Reusable = false;
+    void operator()(uint8_t* bytes) const;
+};
+
 // The bytes of one file, followed by kImagePadding zero bytes.
 struct TDatabaseImage {
-    std::unique_ptr<uint8_t[]> Bytes;
+    std::unique_ptr<uint8_t[], TImageRelease> Bytes;
     int32_t Size = 0;
 };
 
@@ -71,6 +84,14 @@ struct TDatabase {
     // one prefix per record, at most the top 16 bits of the address.
     std::vector<int32_t> PrefixBounds;
     int PrefixShift = 16;
+    // For unordered files, when RunsBuilt: the record that answers each run
+    // of addresses, in address order, runs no record holds left out. Where a
+    // run begins follows from its record and the one before (RunStart), so
+    // one number per run. Without it lookups scan.
+    std::vector<int32_t> RunOwners;
+    bool RunsBuilt = false;
+    // A lookup was made: the next one prepares.
+    bool LookedUp = false;
 };
 
 // Module state: one database per process, one record handed out.
@@ -264,26 +285,126 @@ size_t TFileReader::Read(uint8_t* buffer, size_t count) {
 }
 #endif
 
-// Reads the whole file at `path` into a new image. Raises for a file that
-// cannot be opened, is too large, does not fit in memory or cannot be read
-// whole; the current database is untouched either way.
-TDatabaseImage ReadFileImage(const char* path) {
+#if defined(__linux__)
+// The mapping of the image that the last load replaced, kept for the next
+// load to fill: pages touched before cost far less to fill again than fresh
+// ones, so reloading costs about a plain read. Holding it costs what the
+// allocator's own free list did before huge pages. Plain data, so that it
+// outlives every image at exit.
+struct TSpareMapping {
+    uint8_t* Bytes = nullptr;
+    size_t Length = 0;
+};
+TSpareMapping SpareMapping;
+
+void Unmap(uint8_t* bytes, size_t length) {
+    if (bytes) munmap(bytes, length);
+}
+#endif
+
+void TImageRelease::operator()(uint8_t* bytes) const {
+#if defined(__linux__)
+    if (MappedBytes != 0) {
+        if (!Reusable) {
+            Unmap(bytes, MappedBytes);
+        } else if (MappedBytes >= SpareMapping.Length) {
+            Unmap(SpareMapping.Bytes, SpareMapping.Length);
+            SpareMapping = {bytes, MappedBytes};
+        } else {
+            Unmap(bytes, MappedBytes);
+        }
+        return;
+    }
+#endif
+    delete[] bytes;
+}
+
+// A block of `bytes` bytes, or null when the memory cannot be had. A
+// `reusable` block (an image's) may be the spare mapping, and may become it.
+//
+// A process that loads a database once pays mostly for the first touch of
+// each fresh page as the file is read in, about as much as for the reading
+// itself at 4 KiB a page. On Linux a larger block is made of whole huge pages
+// instead, 2 MiB each, touched once each. The rounding up to whole huge pages
+// is what lets the block's last part live in one as well.
+std::unique_ptr<uint8_t[], TImageRelease> AllocateBlock(size_t bytes, bool reusable) {
+#if defined(__linux__)
+    constexpr size_t kHugePage = size_t{2} << 20;
+    constexpr size_t kHugeFrom = size_t{1} << 20;
+    if (bytes >= kHugeFrom && bytes <= SIZE_MAX - 2 * kHugePage) {
+        const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (reusable && SpareMapping.Bytes) {
+            const TSpareMapping spare = std::exchange(SpareMapping, {});
+            if (spare.Length >= length)
+                return std::unique_ptr<uint8_t[], TImageRelease>(spare.Bytes, TImageRelease{spare.Length, true});
+            Unmap(spare.Bytes, spare.Length);  // too small for this file, and the next holds this one
+        }
+        // Mapped one huge page longer, so that an aligned block lies within.
+        void* mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != MAP_FAILED) {
+            auto* first = static_cast<uint8_t*>(mapped);
+            const size_t skip = (kHugePage - reinterpret_cast<uintptr_t>(first) % kHugePage) % kHugePage;
+            if (skip != 0) munmap(first, skip);
+            munmap(first + skip + length, kHugePage - skip);
+            // Only advice: without huge pages the block is as good, only slower to fill.
+            madvise(first + skip, length, MADV_HUGEPAGE);
+            return std::unique_ptr<uint8_t[], TImageRelease>(first + skip, TImageRelease{length, reusable});
+        }
+    }
+#else
+    (void)reusable;
+#endif
+    return std::unique_ptr<uint8_t[], TImageRelease>(new (std::nothrow) uint8_t[bytes]);
+}
+
+// The header rules, which need only the header and the file's size. False for
+// a file that breaks one; else the two offsets.
+bool HeaderPasses(const uint8_t* header, int64_t fileSize, int32_t& firstIndex, int32_t& lastIndex) {
+    if (fileSize < static_cast<int64_t>(kHeaderSize)) return false;
+    // The header values count as signed: a top bit set fails these tests.
+    firstIndex = static_cast<int32_t>(Load32(header));
+    lastIndex = static_cast<int32_t>(Load32(header + 4));
+    return firstIndex > static_cast<int32_t>(kHeaderSize) && lastIndex > firstIndex && lastIndex <= fileSize;
+}
+
+// Reads `count` bytes, fewer only at the end of the file; raises when the
+// file cannot be read.
+size_t ReadFully(TFileReader& file, uint8_t* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const size_t got = file.Read(buffer + done, count - done);
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+// Reads the whole file at `path` into `image`. False, with the file read no
+// further, for a file whose header breaks a rule: however large, it is
+// refused at once. Raises for a file that cannot be opened, is too large,
+// does not fit in memory or cannot be read whole; the current database is
+// untouched either way.
+bool ReadFileImage(const char* path, TDatabaseImage& image) {
     TFileReader file(path);
     ForgetTexts();
     const int64_t size = file.Size();
     if (size < 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
     if (size > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
-    TDatabaseImage image;
+    uint8_t header[kHeaderSize] = {};
+    const size_t headerBytes = std::min<size_t>(kHeaderSize, static_cast<size_t>(size));
+    if (ReadFully(file, header, headerBytes) != headerBytes) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
+    int32_t firstIndex, lastIndex;
+    if (!HeaderPasses(header, size, firstIndex, lastIndex)) return false;
+
     image.Size = static_cast<int32_t>(size);
-    image.Bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(image.Size) + kImagePadding]);
+    image.Bytes = AllocateBlock(static_cast<size_t>(image.Size) + kImagePadding, true);
     if (!image.Bytes) Fail(ENorrithLoadError::Kind::OutOfMemory, "Out of memory while expanding memory stream");
-    for (size_t done = 0; done < static_cast<size_t>(image.Size);) {
-        const size_t got = file.Read(image.Bytes.get() + done, static_cast<size_t>(image.Size) - done);
-        if (got == 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
-        done += got;
-    }
+    std::copy_n(header, headerBytes, image.Bytes.get());
+    const size_t rest = static_cast<size_t>(image.Size) - headerBytes;
+    if (ReadFully(file, image.Bytes.get() + headerBytes, rest) != rest)
+        Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
     std::fill_n(image.Bytes.get() + image.Size, kImagePadding, uint8_t{0});
-    return image;
+    return true;
 }
 
 // Applies the header rules and checks that every index entry and every EndIP
@@ -291,12 +412,8 @@ TDatabaseImage ReadFileImage(const char* path) {
 bool ValidateDatabase(TDatabase& db) {
     const TDatabaseImage& image = db.Image;
     const uint8_t* header = ImageAt(image, 0, kHeaderSize);
-    if (!header) return false;
-    // The header values count as signed: a top bit set fails these tests.
-    const auto firstIndex = static_cast<int32_t>(Load32(header));
-    const auto lastIndex = static_cast<int32_t>(Load32(header + 4));
-    if (firstIndex <= static_cast<int32_t>(kHeaderSize) || lastIndex <= firstIndex || lastIndex > image.Size)
-        return false;
+    int32_t firstIndex, lastIndex;
+    if (!header || !HeaderPasses(header, image.Size, firstIndex, lastIndex)) return false;
     db.FirstIndexOffset = static_cast<uint32_t>(firstIndex);
     db.RecordCount = (lastIndex - firstIndex) / static_cast<int32_t>(kEntrySize) + 1;
 
@@ -313,29 +430,110 @@ bool ValidateDatabase(TDatabase& db) {
     return ImageAt(image, *std::max_element(std::begin(furthest), std::end(furthest)), 4) != nullptr;
 }
 
+uint32_t EndIpOf(const TDatabase& db, int32_t index) { return EndIpAt(db, RecordOffsetOf(db, index)); }
+
+// A record's range, for building the runs.
+struct TRange {
+    uint32_t Start;
+    uint32_t End;
+    int32_t Record;
+};
+
+// Sorts the `count` ranges at `ranges` by Start, keeping the order of equal
+// ones: four passes of a radix sort, each by one byte, through `spare`, room
+// for as many. Gives where the sorted ranges are, `ranges` or `spare`.
+TRange* SortByStart(TRange* ranges, TRange* spare, size_t count) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t counts[257] = {};
+        for (size_t i = 0; i < count; ++i) ++counts[(ranges[i].Start >> shift & 0xFF) + 1];
+        if (counts[(ranges[0].Start >> shift & 0xFF) + 1] == count) continue;  // one value: nothing moves
+        for (int digit = 0; digit < 256; ++digit) counts[digit + 1] += counts[digit];
+        for (size_t i = 0; i < count; ++i) spare[counts[ranges[i].Start >> shift & 0xFF]++] = ranges[i];
+        std::swap(ranges, spare);
+    }
+    return ranges;
+}
+
+// For an unordered file: the runs of addresses that one record answers, the
+// first in index order that holds them, in address order. A sweep up the
+// addresses with the records holding the current one, first in index order
+// on top. False when there would be more runs than records, which only
+// ranges nested in later ones can cause.
+bool BuildRunOwners(TDatabase& db) {
+    const int32_t count = db.RecordCount;
+    // Every record that holds an address, read in index order, then put in
+    // address order. Scratch as fresh as the image, and as costly to touch.
+    const auto scratch = AllocateBlock(2 * sizeof(TRange) * static_cast<size_t>(count), false);
+    if (!scratch) return false;
+    auto* const all = reinterpret_cast<TRange*>(scratch.get());
+    size_t holders = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        const TRange r = {StartIpOf(db, i), EndIpOf(db, i), i};
+        if (r.Start <= r.End) all[holders++] = r;
+    }
+    const TRange* const ranges = holders ? SortByStart(all, all + count, holders) : all;
+    // record << 32 | EndIP: the smallest is the first record in index order.
+    std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> holding;
+    std::vector<int32_t> owners;
+    owners.reserve(static_cast<size_t>(count));
+    constexpr uint64_t kBeyond = uint64_t{1} << 32;  // past the last address
+    uint64_t at = 0;
+    size_t next = 0;
+    for (;;) {
+        while (!holding.empty() && (holding.top() & 0xFFFFFFFFu) < at) holding.pop();
+        if (!holding.empty()) {
+            const auto owner = static_cast<int32_t>(holding.top() >> 32);
+            if (owners.empty() || owners.back() != owner) {
+                if (owners.size() == static_cast<size_t>(count)) return false;
+                owners.push_back(owner);
+            }
+        }
+        const uint64_t nextStart = next < holders ? ranges[next].Start : kBeyond;
+        const uint64_t nextEnd = holding.empty() ? kBeyond : (holding.top() & 0xFFFFFFFFu) + 1;
+        if (nextStart == kBeyond && nextEnd == kBeyond) break;
+        if (nextEnd < nextStart) {
+            at = nextEnd;  // the owner ends: whichever holds the next address takes over
+            continue;
+        }
+        at = nextStart;
+        for (; next < holders && ranges[next].Start == at; ++next)
+            holding.push(uint64_t{static_cast<uint32_t>(ranges[next].Record)} << 32 | ranges[next].End);
+    }
+    owners.shrink_to_fit();
+    db.RunOwners = std::move(owners);
+    return true;
+}
+
 // On the first lookup in a database: whether every range is well formed and
-// lies above the one before it, and if so the prefix bounds. Kept out of the
-// load, which then reads only the index.
+// lies above the one before it, and if so the prefix bounds; if not, the
+// runs. Kept out of the load, which then reads only the index.
 void PrepareLookup(TDatabase& db) {
-    const int prefixBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(db.RecordCount))), 4, 16);
+    // At most one prefix per record.
+    const int prefixBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(db.RecordCount))) - 1, 1, 16);
     const uint32_t prefixes = 1u << prefixBits;
     db.PrefixShift = 32 - prefixBits;
     db.PrefixBounds.assign(prefixes + 1, 0);
     int32_t* const bounds = db.PrefixBounds.data();
     const int32_t count = db.RecordCount;
+    // The loader checked that the whole index lies in the file.
+    const uint8_t* entry = EntryAt(db, 1);
+    const int shift = db.PrefixShift;
     uint32_t nextPrefix = 0;
+    uint64_t above = 0;  // the first address above the ranges so far
     bool ordered = true;
-    uint32_t previousEnd = 0;
-    for (int32_t i = 1; i <= count; ++i) {
-        const uint32_t startIp = StartIpOf(db, i);
-        const uint32_t endIp = EndIpAt(db, RecordOffsetOf(db, i));
-        for (const uint32_t prefix = startIp >> db.PrefixShift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i - 1;
-        ordered &= (startIp <= endIp) & ((i == 1) | (previousEnd < startIp));
-        previousEnd = endIp;
+    for (int32_t i = 0; i < count; ++i, entry += kEntrySize) {
+        const uint32_t startIp = Load32(entry);
+        const uint32_t endIp = EndIpAt(db, Load24(entry + 4));
+        for (const uint32_t prefix = startIp >> shift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
+        ordered &= (startIp <= endIp) & (startIp >= above);
+        above = uint64_t{endIp} + 1;
     }
     while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
     db.Ordered = ordered;
-    if (!ordered) db.PrefixBounds = {};
+    if (!ordered) {
+        db.PrefixBounds = {};
+        db.RunsBuilt = BuildRunOwners(db);
+    }
     db.LookupPrepared = true;
 }
 
@@ -388,11 +586,47 @@ int32_t BisectLookup(uint32_t numeric) {
     return Holds(SharedRecord.StartIP, SharedRecord.EndIP, numeric) ? low : -1;
 }
 
-int32_t ScanLookup(uint32_t numeric) {
-    for (int32_t i = 1; i <= Database.RecordCount; ++i) {
-        FetchQuick(i);
-        if (Holds(SharedRecord.StartIP, SharedRecord.EndIP, numeric)) return i;
+// Where run `run` begins, or a place in the gap before it where none holds
+// an address. An owner that comes before the previous one in index order
+// took over where its range begins; one that comes after took over where the
+// previous one's ends.
+uint64_t RunStart(const TDatabase& db, size_t run) {
+    const int32_t owner = db.RunOwners[run];
+    if (run == 0 || owner < db.RunOwners[run - 1]) return StartIpOf(db, owner);
+    return uint64_t{EndIpOf(db, db.RunOwners[run - 1])} + 1;
+}
+
+// The owner of the last run beginning at or below the address holds it, if
+// any record does.
+int32_t RunLookup(uint32_t numeric) {
+    const std::vector<int32_t>& owners = Database.RunOwners;
+    if (owners.empty() || RunStart(Database, 0) > numeric) {
+        FetchQuick(Database.RecordCount);
+        return -1;
     }
+    size_t low = 0, high = owners.size();  // invariant: run `low` begins at or below the address, run `high` above
+    while (high - low > 1) {
+        const size_t middle = low + (high - low) / 2;
+        if (RunStart(Database, middle) <= numeric)
+            low = middle;
+        else
+            high = middle;
+    }
+    FetchQuick(owners[low]);
+    return Holds(SharedRecord.StartIP, SharedRecord.EndIP, numeric) ? owners[low] : -1;
+}
+
+int32_t ScanLookup(uint32_t numeric) {
+    const int32_t count = Database.RecordCount;
+    // The loader checked that the whole index lies in the file.
+    const uint8_t* entry = EntryAt(Database, 1);
+    for (int32_t i = 1; i <= count; ++i, entry += kEntrySize) {
+        if (Load32(entry) <= numeric && numeric <= EndIpAt(Database, Load24(entry + 4))) {
+            FetchQuick(i);
+            return i;
+        }
+    }
+    FetchQuick(count);
     return -1;
 }
 
@@ -685,8 +919,7 @@ extern "C" {
 NORRITH_API bool NORRITH_CALL LoadQQWry(const char* path) {
     if (!path) path = "";
     TDatabase candidate;
-    candidate.Image = ReadFileImage(path);
-    if (!ValidateDatabase(candidate)) return false;
+    if (!ReadFileImage(path, candidate.Image) || !ValidateDatabase(candidate)) return false;
 
     Database = std::move(candidate);
     DatabaseLoaded = true;
@@ -703,8 +936,13 @@ NORRITH_API TIPInfoRec* NORRITH_CALL GetIPInfoRec(int32_t index, uint8_t quick) 
 NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t address) {
     if (!DatabaseLoaded) return nullptr;
     const uint32_t numeric = ReverseBytes(address);
-    if (!Database.LookupPrepared) PrepareLookup(Database);
-    const int32_t found = Database.Ordered ? BisectLookup(numeric) : ScanLookup(numeric);
+    // One lookup costs less as a scan than as a preparation, which reads all
+    // a scan does and more: a caller that asks once never prepares.
+    if (!Database.LookupPrepared && std::exchange(Database.LookedUp, true)) PrepareLookup(Database);
+    const int32_t found = !Database.LookupPrepared ? ScanLookup(numeric)
+                          : Database.Ordered       ? BisectLookup(numeric)
+                          : Database.RunsBuilt     ? RunLookup(numeric)
+                                                   : ScanLookup(numeric);
     return found == -1 ? nullptr : Fetch(found, false);
 }
 

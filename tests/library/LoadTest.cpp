@@ -152,6 +152,42 @@ TEST(Load, FileTooLargeIsRefusedWhole) {
     EXPECT_EQ(GetIPCount(), 2);
 }
 
+namespace {
+
+// Sparse files, each with a header that fails a rule: the file's size alone,
+// 2^31 - 1 bytes, would take seconds and gigabytes to read.
+struct HugeFileCase {
+    const char* name;
+    std::string header;
+    uint64_t size;
+};
+
+const HugeFileCase kHugeFilesWithBadHeaders[] = {
+    {"index at 8", Header(8, 15), 0x7FFFFFFF},
+    {"last equals first", Header(9, 9), 0x7FFFFFFF},
+    {"last before first", Header(0x7000000, 9), 0x7FFFFFFF},
+    {"first with its top bit set", Header(0x80000009u, 0x80000010u), 0x7FFFFFFF},
+    {"last past the end", Header(9, 0x40000001), 0x40000000},
+};
+
+// Loads each file after a good load: false, and the good database stays.
+void ExpectHugeFilesRefused() {
+    for (const HugeFileCase& c : kHugeFilesWithBadHeaders) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Load(WorkedFile()));
+        TempFile file(c.header);
+        std::filesystem::resize_file(file.Path(), c.size);
+        EXPECT_FALSE(LoadQQWry(file.Path().c_str()));
+        EXPECT_EQ(GetIPCount(), 2);
+        ASSERT_NE(GetIPInfoRec(1, 0), nullptr);
+        EXPECT_STREQ(GetIPInfoRec(1, 0)->Org, "Y");
+    }
+}
+
+}  // namespace
+
+TEST(Load, BadHeaderOfAHugeFileIsRefusedAsAnyBadHeader) { ExpectHugeFilesRefused(); }
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
 namespace {
 // In a child process: a good load, then a file too big for the memory left.
@@ -168,11 +204,25 @@ namespace {
     }
     _exit(5);
 }
+// Under a memory limit far below the files' size: reading one whole would
+// raise the out-of-memory error instead of refusing it.
+[[noreturn]] void RefuseHugeFilesWithTooLittleMemory() {
+    const rlimit limit{512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    ExpectHugeFilesRefused();
+    _exit(testing::Test::HasFailure() ? 4 : 0);
+}
 }  // namespace
+
+TEST(LoadDeathTest, BadHeaderOfAHugeFileIsRefusedBeforeReadingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RefuseHugeFilesWithTooLittleMemory(), testing::ExitedWithCode(0), "");
+}
 
 TEST(LoadDeathTest, OutOfMemoryKeepsTheDatabase) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TempFile file("");
+    // A header that passes, so that the whole file is wanted in memory.
+    TempFile file(Header(9, 16));
     ASSERT_EQ(truncate(file.Path().c_str(), 0x7FFFFFF0LL), 0);
     EXPECT_EXIT(LoadWithTooLittleMemory(file.Path()), testing::ExitedWithCode(0), "");
 }
@@ -190,6 +240,43 @@ TEST(Load, LoadingAgainReadsRecordsAfresh) {
     ASSERT_TRUE(Load(std::vector<qqwry::WriterRecord>{{Ip(9, 0, 0, 0), Ip(9, 0, 0, 9), "A", "B"}}));
     EXPECT_EQ(GetIPCount(), 1);
     EXPECT_STREQ(GetIPInfoRec(1, 0)->Region, "A");
+}
+
+namespace {
+
+uint32_t ArgOf(uint32_t numeric) {
+    return Arg(static_cast<int>(numeric >> 24), static_cast<int>(numeric >> 16 & 0xFF), static_cast<int>(numeric >> 8 & 0xFF),
+               static_cast<int>(numeric & 0xFF));
+}
+
+// `count` adjacent ranges of 256 addresses from 0, each record's Region its
+// number, for files of a few megabytes.
+std::vector<qqwry::WriterRecord> NumberedRecords(int count) {
+    std::vector<qqwry::WriterRecord> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back({static_cast<uint32_t>(i) << 8, static_cast<uint32_t>(i) << 8 | 0xFF, std::to_string(i + 1), "o"});
+    return records;
+}
+
+}  // namespace
+
+TEST(Load, LargeFilesOneAfterAnotherEachReadWhole) {
+    // Larger, smaller, larger again, larger still, and a small one: the
+    // memory of one image may serve the next, which must then hold only the
+    // new file, and memory too small for the next must not.
+    for (const int count : {130000, 60000, 150000, 260000, 1000}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(Load(NumberedRecords(count)));
+        ASSERT_EQ(GetIPCount(), count);
+        for (const int i : {1, count / 2, count}) {
+            const TIPInfoRec* r = SearchIP(ArgOf(static_cast<uint32_t>(i - 1) << 8 | 0x7F));
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->Index, i);
+            EXPECT_EQ(r->Region, std::to_string(i));
+            EXPECT_STREQ(GetIPInfoRec(count, 0)->Org, "o");
+        }
+        EXPECT_EQ(SearchIP(ArgOf(static_cast<uint32_t>(count) << 8)), nullptr);
+    }
 }
 
 TEST(Load, ErrorIsCaughtAcrossTheLibraryBoundary) {

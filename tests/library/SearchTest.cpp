@@ -22,6 +22,14 @@ int32_t ReferenceLookup(uint32_t numeric) {
     return 0;
 }
 
+// "r" and a number. Built by appending: GCC 12 at -O3 takes "r" + a
+// temporary string for an overlapping copy and fails the build.
+std::string RecordName(size_t number) {
+    std::string name = "r";
+    name += std::to_string(number);
+    return name;
+}
+
 uint32_t ToArg(uint32_t numeric) {
     return Arg(static_cast<int>(numeric >> 24), static_cast<int>(numeric >> 16 & 0xFF),
                static_cast<int>(numeric >> 8 & 0xFF), static_cast<int>(numeric & 0xFF));
@@ -132,7 +140,7 @@ TEST(SearchIP, BisectionAgreesWithAScanOnRandomFiles) {
                 r.StartIP = static_cast<uint32_t>(random());
                 r.EndIP = random() % 4 == 0 ? static_cast<uint32_t>(random()) : r.StartIP + static_cast<uint32_t>(random() % (1u << 24));
             }
-            r.Region = "r" + std::to_string(i);
+            r.Region = RecordName(i);
             records.push_back(r);
         }
         ASSERT_TRUE(Load(records));
@@ -150,6 +158,82 @@ TEST(SearchIP, BisectionAgreesWithAScanOnRandomFiles) {
             }
         }
     }
+}
+
+namespace {
+
+struct UnorderedCase {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;  // StartIP, EndIP, in index order
+};
+
+// Every edge of every range and the points between, looked up twice each so
+// that both the first lookup and the prepared ones answer.
+void ExpectEveryLookupAsTheScan(const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+    std::vector<qqwry::WriterRecord> records;
+    for (const auto& [start, end] : ranges) records.push_back({start, end, RecordName(records.size() + 1), ""});
+    ASSERT_TRUE(Load(records));
+    std::vector<uint32_t> probes = {0, 1, UINT32_MAX - 1, UINT32_MAX};
+    for (const auto& [start, end] : ranges)
+        for (uint32_t p : {start - 1, start, start + 1, end - 1, end, end + 1}) probes.push_back(p);
+    for (int round = 0; round < 2; ++round)
+        for (uint32_t p : probes) {
+            const int32_t expected = ReferenceLookup(p);
+            TIPInfoRec* r = SearchIP(ToArg(p));
+            ASSERT_EQ(IndexOf(r), expected) << "address " << std::hex << p;
+            if (r) {
+                EXPECT_EQ(r->Region, RecordName(expected));
+            }
+        }
+}
+
+}  // namespace
+
+TEST(SearchIP, UnorderedFilesGiveTheFirstRecordInIndexOrder) {
+    const uint32_t top = UINT32_MAX;
+    const UnorderedCase cases[] = {
+        {"disjoint, reversed", {{300, 399}, {200, 299}, {100, 199}, {0, 99}}},
+        {"disjoint with gaps, shuffled", {{500, 510}, {10, 20}, {top - 5, top}, {300, 300}, {40, 49}}},
+        {"a later range holds earlier ones", {{10, 19}, {30, 39}, {50, 59}, {0, 100}}},
+        {"an earlier range holds later ones", {{0, 100}, {10, 19}, {30, 39}}},
+        {"the same range twice", {{5, 9}, {0, 3}, {5, 9}}},
+        {"overlaps in a chain", {{50, 150}, {0, 60}, {100, 200}, {140, 300}, {10, 20}}},
+        {"ranges that hold nothing", {{9, 5}, {20, 30}, {top, 0}, {0, 10}}},
+        {"nothing held at all", {{9, 5}, {top, 1}}},
+        {"the whole space after a small range", {{top - 1, top}, {0, top}, {7, 8}}},
+        {"nested deeply, the smallest first", {{50, 50}, {40, 60}, {30, 70}, {20, 80}, {10, 90}, {0, 100}}},
+        {"nested deeply, the largest first", {{0, 100}, {10, 90}, {20, 80}, {30, 70}, {40, 60}}},
+        {"later ranges resume around earlier ones", {{20, 29}, {0, 100}, {50, 59}, {10, 200}, {150, 160}}},
+    };
+    for (const UnorderedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectEveryLookupAsTheScan(c.ranges);
+    }
+}
+
+TEST(SearchIP, LargeUnorderedFilesAgreeWithAScan) {
+    // Shuffled ranges of mixed widths: mostly disjoint, some holding others,
+    // some empty, so that lookups pass through many runs of one record.
+    std::mt19937 random(77);
+    for (int file = 0; file < 4; ++file) {
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+        for (int i = 0; i < 3000; ++i) {
+            const auto start = static_cast<uint32_t>(random());
+            const uint32_t width = static_cast<uint32_t>(random() % (1u << (random() % (file == 0 ? 8 : 28))));
+            const uint32_t end = random() % 50 == 0 ? static_cast<uint32_t>(random()) : start > UINT32_MAX - width ? UINT32_MAX : start + width;
+            ranges.emplace_back(start, end);
+        }
+        SCOPED_TRACE(file);
+        ExpectEveryLookupAsTheScan(ranges);
+    }
+}
+
+TEST(SearchIP, LoadingAnotherUnorderedFileDropsTheFormerRuns) {
+    ExpectEveryLookupAsTheScan({{300, 399}, {0, 99}, {100, 299}});
+    // The same number of records, other ranges: runs kept from the first file would answer wrongly.
+    ExpectEveryLookupAsTheScan({{100, 149}, {250, 500}, {0, 49}});
+    EXPECT_EQ(IndexOf(SearchIP(ToArg(300))), 2);
+    EXPECT_EQ(IndexOf(SearchIP(ToArg(120))), 1);
 }
 
 TEST(SearchRecord, WorkedFileModes) {

@@ -1,0 +1,191 @@
+// Getting ready to answer, each beside its plain reference: a load and the
+// first lookups beside read(), lookups in an unordered file beside a scan,
+// and a file with a bad header refused beside opening it.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchDatabase.h"
+#include "QQWryWriter.h"
+#include "norrith.h"
+
+namespace {
+
+// The file read into a new block with plain read() calls.
+std::unique_ptr<char[]> ReadWhole(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    const off_t size = lseek(fd, 0, SEEK_END);
+    lseek(fd, 0, SEEK_SET);
+    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+    for (off_t done = 0; done < size;) done += read(fd, buffer.get() + done, static_cast<size_t>(size - done));
+    close(fd);
+    return buffer;
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    const std::string& path = bench::BenchDatabasePath();
+    for (auto _ : state) benchmark::DoNotOptimize(ReadWhole(path).get());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench::BenchDatabaseBytes().size()));
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
+
+// A load and `state.range(0)` lookups of different addresses: the first
+// lookups are all a one-shot caller makes.
+void BM_LoadThenLookups(benchmark::State& state) {
+    const std::string& path = bench::BenchDatabasePath();
+    const auto lookups = static_cast<uint32_t>(state.range(0));
+    uint32_t address = 0x08080808;
+    for (auto _ : state) {
+        if (!LoadQQWry(path.c_str())) state.SkipWithError("the database did not load");
+        for (uint32_t i = 0; i < lookups; ++i) benchmark::DoNotOptimize(SearchIP(address += 0x01000193u));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench::BenchDatabaseBytes().size()));
+}
+BENCHMARK(BM_LoadThenLookups)->ArgName("lookups")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+std::string Named(char letter, int number) {
+    std::string name(1, letter);
+    name += std::to_string(number);
+    return name;
+}
+
+// 600,000 disjoint ranges covering the address space, in shuffled index order.
+class TUnorderedFile {
+public:
+    static constexpr int kRecords = 600000;
+
+    TUnorderedFile() {
+        std::vector<qqwry::WriterRecord> records(kRecords);
+        const uint64_t step = (uint64_t{1} << 32) / kRecords;
+        for (int i = 0; i < kRecords; ++i) {
+            const uint64_t start = i * step;
+            const uint64_t end = i + 1 == kRecords ? 0xFFFFFFFFu : start + step - 1;
+            records[static_cast<size_t>(i)] = {static_cast<uint32_t>(start), static_cast<uint32_t>(end),
+                                               Named('R', i % 1000), Named('O', i % 7)};
+        }
+        std::shuffle(records.begin(), records.end(), std::mt19937(3));
+        FPath = (std::filesystem::temp_directory_path() / ("norrith-unordered-" + std::to_string(getpid()) + ".dat")).string();
+        const std::string bytes = qqwry::BuildDatabase(records);
+        std::ofstream(FPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~TUnorderedFile() {
+        std::error_code ec;
+        std::filesystem::remove(FPath, ec);
+    }
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+const TUnorderedFile& UnorderedFile() {
+    static const TUnorderedFile file;
+    return file;
+}
+
+void LoadUnordered() {
+    if (!LoadQQWry(UnorderedFile().Path().c_str())) throw std::runtime_error("the unordered file did not load");
+}
+
+std::vector<uint32_t> RandomAddresses() {
+    std::mt19937 random(1);
+    std::vector<uint32_t> addresses(1 << 16);
+    for (uint32_t& a : addresses) a = static_cast<uint32_t>(random());
+    return addresses;
+}
+
+// Lookups once the unordered file is prepared.
+void BM_SearchIPUnordered(benchmark::State& state) {
+    LoadUnordered();
+    const auto addresses = RandomAddresses();
+    benchmark::DoNotOptimize(SearchIP(addresses[0]));
+    benchmark::DoNotOptimize(SearchIP(addresses[1]));
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(SearchIP(addresses[i++ & 0xFFFF]));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SearchIPUnordered)->Unit(benchmark::kNanosecond);
+
+// The plain lookup in an unordered file: every record in index order with
+// quick fetches until a range holds the address.
+void BM_SearchIPUnorderedReferenceScan(benchmark::State& state) {
+    LoadUnordered();
+    const auto addresses = RandomAddresses();
+    const int32_t count = GetIPCount();
+    size_t i = 0;
+    for (auto _ : state) {
+        const uint32_t a = addresses[i++ & 0xFFFF];
+        const uint32_t numeric = __builtin_bswap32(a);
+        for (int32_t j = 1; j <= count; ++j) {
+            const TIPInfoRec* r = GetIPInfoRec(j, 1);
+            if (r->StartIP <= numeric && numeric <= r->EndIP) {
+                benchmark::DoNotOptimize(GetIPInfoRec(j, 0));
+                break;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SearchIPUnorderedReferenceScan)->Unit(benchmark::kMicrosecond);
+
+// The one-time preparation of the unordered file: a load and two lookups,
+// beside the same load and no lookup.
+void BM_LoadUnorderedThenLookups(benchmark::State& state) {
+    const auto lookups = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        LoadUnordered();
+        for (uint32_t i = 0; i < lookups; ++i) benchmark::DoNotOptimize(SearchIP(0x08080808u + i));
+    }
+}
+BENCHMARK(BM_LoadUnorderedThenLookups)->ArgName("lookups")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A sparse file of 2^31 - 1 bytes whose header fails the checks.
+class TBadHeaderFile {
+public:
+    TBadHeaderFile() {
+        FPath = (std::filesystem::temp_directory_path() / ("norrith-bad-header-" + std::to_string(getpid()) + ".dat")).string();
+        const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const unsigned char header[8] = {8, 0, 0, 0, 15, 0, 0, 0};  // the index may not begin at 8
+        if (fd < 0 || write(fd, header, sizeof header) != static_cast<ssize_t>(sizeof header) ||
+            ftruncate(fd, 0x7FFFFFFF) != 0)
+            throw std::runtime_error("cannot make the sparse file");
+        close(fd);
+    }
+    ~TBadHeaderFile() {
+        std::error_code ec;
+        std::filesystem::remove(FPath, ec);
+    }
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+void BM_RefuseBadHeaderOfLargeFile(benchmark::State& state) {
+    static const TBadHeaderFile file;
+    for (auto _ : state)
+        if (LoadQQWry(file.Path().c_str())) state.SkipWithError("a bad header was taken");
+}
+BENCHMARK(BM_RefuseBadHeaderOfLargeFile)->Unit(benchmark::kMicrosecond);
+
+// The floor: opening and closing the same file.
+void BM_OpenAndClose(benchmark::State& state) {
+    static const TBadHeaderFile file;
+    for (auto _ : state) close(open(file.Path().c_str(), O_RDONLY));
+}
+BENCHMARK(BM_OpenAndClose)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
