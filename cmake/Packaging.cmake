@@ -7,7 +7,6 @@ set(CPACK_PACKAGE_NAME brevand)
 set(CPACK_PACKAGE_VENDOR "The Brevand developers")
 set(CPACK_PACKAGE_CONTACT "The Brevand developers <brevand@example.net>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "browser for QQWry IPv4 location databases")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
@@ -25,6 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME brevand)
+# The loader's cache learns of the library through dpkg's ldconfig trigger.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
 # What the programs need that no linked library names: Qt's platform
 # plugins, a font with the Chinese characters of the window and of the
 # databases, and Qt's own translations of its dialogs.
@@ -52,5 +53,15 @@ This package holds the C and C++ header, the pkg-config file and the
 CMake package (find_package(Norrith), target Norrith::norrith) for
 building programs against the library in the brevand package. Python
 and other languages reach the library through their C interfaces.")
+
+# A package of a tree meant for another prefix would put the library where
+# no package may, with the run path of that tree: refuse it.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackPrefixCheck.cmake)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "if(CPACK_GENERATOR STREQUAL \"DEB\")
+  message(FATAL_ERROR \"Debian packages need a build configured with -DCMAKE_INSTALL_PREFIX=/usr; this one installs to ${CMAKE_INSTALL_PREFIX}.\")
+endif()
+")
+endif()
 
 include(CPack)
