@@ -132,7 +132,9 @@ TEST(SearchIP, BisectionAgreesWithAScanOnRandomFiles) {
                 r.StartIP = static_cast<uint32_t>(random());
                 r.EndIP = random() % 4 == 0 ? static_cast<uint32_t>(random()) : r.StartIP + static_cast<uint32_t>(random() % (1u << 24));
             }
-            r.Region = "r" + std::to_string(i);
+            // Built by append: GCC 12 at -O3 takes "r" +
+            // std::to_string(i) for an overlapping copy (-Werror=restrict).
+            r.Region = std::string(1, 'r').append(std::to_string(i));
             records.push_back(r);
         }
         ASSERT_TRUE(Load(records));
