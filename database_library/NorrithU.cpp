@@ -972,3 +972,33 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* tex
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// The load for callers that cannot catch a C++ exception: the outcome as a
+// number and the error's message copied into the caller's buffer.
+
+namespace {
+
+// Copies `text` into `buffer`, cut to fit and always NUL-terminated; writes
+// nothing without a buffer.
+void CopyMessage(const char* text, char* buffer, int32_t bufferSize) noexcept {
+    if (!buffer || bufferSize <= 0) return;
+    const size_t length = std::min(std::strlen(text), static_cast<size_t>(bufferSize) - 1);
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+}
+
+}  // namespace
+
+extern "C" NORRITH_API int32_t NORRITH_CALL TryLoadQQWry(const char* path, char* message, int32_t messageSize) {
+    try {
+        const bool loaded = LoadQQWry(path);
+        CopyMessage("", message, messageSize);
+        return loaded ? 1 : 0;
+    } catch (const std::exception& error) {
+        CopyMessage(error.what(), message, messageSize);
+    } catch (...) {
+        CopyMessage("Unknown error while loading", message, messageSize);
+    }
+    return -1;
+}

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Windows builds of Norrith.dll (build-win32/, build-win64/, or the
 # build folders given): the export table holds exactly GetIPInfoRec 1,
-# SearchRecord 2, SearchIP 3, GetIPCount 4 and LoadQQWry 5, by name,
-# undecorated. For the 32-bit DLL also: each function is stdcall (returns
-# with `ret $N`, removing its own arguments), a caller linked with the
-# import library binds all five by name, and every DLL that the programs and
+# SearchRecord 2, SearchIP 3, GetIPCount 4, LoadQQWry 5 and TryLoadQQWry 6,
+# by name, undecorated. For the 32-bit DLL also: each function is stdcall
+# (returns with `ret $N`, removing its own arguments), a caller linked with
+# the import library binds all six by name, and every DLL that the programs and
 # DLLs of bin/ load is either part of Windows or shipped in bin/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +16,7 @@ expected=(
   "3 SearchIP 4"
   "4 GetIPCount 0"
   "5 LoadQQWry 4"
+  "6 TryLoadQQWry 12"
 )
 
 failures=0
@@ -45,7 +46,7 @@ check_table() {
   fi
   entries=$(grep '^entry ' <<<"$table" || true)
   if [ "$(grep -c . <<<"$entries")" -ne "${#expected[@]}" ] || grep -qv 'Export RVA$' <<<"$entries"; then
-    fail "$dll export address table holds more than the five functions, or forwarders:"$'\n'"$entries"
+    fail "$dll export address table holds more than the six functions, or forwarders:"$'\n'"$entries"
   fi
 }
 
@@ -68,7 +69,7 @@ check_stdcall() {
   done
 }
 
-# A 32-bit caller of all five, linked with the import library: its import
+# A 32-bit caller of all six, linked with the import library: its import
 # table must name each function of Norrith.dll.
 check_import_library() {
   local build=$1 implib=$1/database_library/libNorrith.dll.a tmp imports want
@@ -77,7 +78,8 @@ check_import_library() {
   cat >"$tmp/caller.cpp" <<'CPP'
 #include "norrith.h"
 int main() {
-    if (!LoadQQWry("x.dat")) return 1;
+    char message[64];
+    if (TryLoadQQWry("x.dat", message, sizeof message) != 1 || !LoadQQWry("x.dat")) return 1;
     return GetIPCount() + (GetIPInfoRec(1, 0) != nullptr) + (SearchIP(1) != nullptr) +
            (SearchRecord(1, "x", smRegion) != nullptr);
 }
@@ -126,6 +128,6 @@ for build in "${builds[@]}"; do
       check_table x86_64-w64-mingw32-objdump "$dll" ;;
     *) fail "$dll is not a Windows DLL" ;;
   esac
-  [ "$failures" -gt "$failed_before" ] || echo "check-exports: $dll exports the five functions as expected"
+  [ "$failures" -gt "$failed_before" ] || echo "check-exports: $dll exports the six functions as expected"
 done
 [ "$failures" -eq 0 ]

@@ -13,7 +13,8 @@ echo "== library tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_SANITIZE=ON
 ctest --test-dir build-sanitize --output-on-failure -j2
 
-for extra in scripts/test-fuzz.sh scripts/test-windows.sh; do
+# test-readme.sh makes the Debian packages that test-install.sh checks.
+for extra in scripts/test-fuzz.sh scripts/test-windows.sh scripts/test-readme.sh scripts/test-install.sh; do
   if [ -f "$extra" ]; then
     echo "== $extra"
     bash "$extra"

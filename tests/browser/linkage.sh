@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # brevand binds Norrith when it starts and finds it relative to itself: in an
 # install tree (bin/, lib/) it runs, and without the library it does not start.
+# Of the library's exports it imports the five it was made with, no more.
 set -euo pipefail
 brevand=${1:?path of the brevand executable}
 norrith=${2:?path of libnorrith.so}
 
+soname=$(readelf -d "$norrith" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libnorrith.so.1 ] || { echo "FAIL: the library's SONAME is '$soname', not libnorrith.so.1"; exit 1; }
 dynamic=$(readelf -d "$brevand")
-grep -q 'NEEDED.*\[libnorrith.so\]' <<<"$dynamic" || { echo "FAIL: libnorrith.so is not needed"; exit 1; }
+grep -q "NEEDED.*\\[$soname\\]" <<<"$dynamic" || { echo "FAIL: $soname is not needed"; exit 1; }
+
+imported=$(comm -12 <(nm -D --undefined-only "$brevand" | awk '{ print $NF }' | sort) \
+                    <(nm -D --defined-only "$norrith" | awk '{ print $NF }' | sort) | tr '\n' ' ')
+[ "$imported" = "GetIPCount GetIPInfoRec LoadQQWry SearchIP SearchRecord " ] ||
+  { echo "FAIL: brevand imports from Norrith: $imported"; exit 1; }
 grep -q 'BIND_NOW' <<<"$dynamic" || { echo "FAIL: not linked with -z now"; exit 1; }
 runpath=$(sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' <<<"$dynamic")
 IFS=: read -r -a entries <<<"$runpath"
@@ -25,7 +33,7 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir "$tree/bin" "$tree/lib"
 cp "$brevand" "$tree/bin/"
-cp "$norrith" "$tree/lib/"
+cp "$norrith" "$tree/lib/$soname"
 export QT_QPA_PLATFORM=offscreen
 
 # With the library beside it the program starts and keeps running.
@@ -36,7 +44,7 @@ set -e
 [ "$rc" -eq 124 ] || { echo "FAIL: brevand in an install tree ended with $rc"; exit 1; }
 
 # Without it the loader refuses to start the program.
-rm "$tree/lib/$(basename "$norrith")"
+rm "$tree/lib/$soname"
 set +e
 (cd / && timeout 3 "$tree/bin/brevand" >/dev/null 2>&1)
 rc=$?

@@ -1,4 +1,4 @@
-# Fails unless the library's dynamic symbol table defines exactly the five functions.
+# Fails unless the library's dynamic symbol table defines exactly the six functions.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -12,7 +12,7 @@ foreach(line ${lines})
 endforeach()
 list(REMOVE_ITEM names NORRITH)  # the version node
 list(SORT names)
-set(expected GetIPCount GetIPInfoRec LoadQQWry SearchIP SearchRecord)
+set(expected GetIPCount GetIPInfoRec LoadQQWry SearchIP SearchRecord TryLoadQQWry)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")
 endif()

@@ -1,0 +1,67 @@
+# Debian packages of an install (cpack -G DEB in the build folder):
+#   brevand         both programs, the library, the desktop files
+#   libnorrith-dev  the header, the .so link, the pkg-config and CMake files
+# Configure with -DCMAKE_INSTALL_PREFIX=/usr, so that the library lands in
+# the multiarch folder, where the programs find it without a run path.
+set(CPACK_PACKAGE_NAME brevand)
+set(CPACK_PACKAGE_VENDOR "The Brevand developers")
+set(CPACK_PACKAGE_CONTACT "The Brevand developers <brevand@example.net>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+# Installed with the prefix /usr under a staging folder, so that what the
+# install writes into files (the .pc file) names /usr.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME brevand)
+# The loader's cache learns of the library through dpkg's ldconfig trigger.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
+# What the programs need that no linked library names: Qt's platform
+# plugins, a font with the Chinese characters of the window and of the
+# databases, and Qt's own translations of its dialogs.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei, qt6-translations-l10n")
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "browser for QQWry IPv4 location databases
+Brevand opens an IPv4 location database in the QQWry .dat format and shows
+every record as a row of a grid: its number, its address range and its two
+location texts, in Chinese (GBK). It finds the record of an address,
+searches the location texts exactly or in part, in either letter case,
+steps through further matches with F3, and copies a row to the clipboard.
+.
+The package also holds norrith, a command-line tool that shows, looks up,
+searches, dumps and makes such databases, and the shared library Norrith
+that both use.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libnorrith-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "brevand (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "reader of QQWry IPv4 location databases - development files
+Norrith loads an IPv4 location database in the QQWry .dat format into
+memory and answers address lookups and searches of its location texts
+through a few plain C functions.
+.
+This package holds the C and C++ header, the pkg-config file and the
+CMake package (find_package(Norrith), target Norrith::norrith) for
+building programs against the library in the brevand package. Python
+and other languages reach the library through their C interfaces.")
+
+# A package of a tree meant for another prefix would put the library where
+# no package may, with the run path of that tree: refuse it.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackPrefixCheck.cmake)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "if(CPACK_GENERATOR STREQUAL \"DEB\")
+  message(FATAL_ERROR \"Debian packages need a build configured with -DCMAKE_INSTALL_PREFIX=/usr; this one installs to ${CMAKE_INSTALL_PREFIX}.\")
+endif()
+")
+endif()
+
+include(CPack)
