@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -489,6 +490,7 @@ public:
             if (length == 1 && ignoreCase) {
                 FFoldable[at] = true;
                 FPattern[at] = Fold(FPattern[at]);
+                FFoldsLetters |= FPattern[at] >= 'A' && FPattern[at] <= 'Z';
             }
             at += length;
             FPrefixBytes.push_back(static_cast<uint32_t>(at));
@@ -509,7 +511,7 @@ public:
     uint32_t PrefixBytes(uint32_t chars) const { return chars == 0 ? 0 : FPrefixBytes[chars - 1]; }
 
     // The character at `p` in a text ended by 0x00, and its length.
-    uint32_t CharAt(const uint8_t* p, size_t& length) const {
+    NORRITH_HOT uint32_t CharAt(const uint8_t* p, size_t& length) const {
         if (IsLead(p[0]) && IsTrail(p[1])) {
             length = 2;
             return uint32_t{p[0]} << 8 | p[1];
@@ -523,6 +525,32 @@ public:
     uint32_t Next(uint32_t matched, uint32_t c) const {
         while (matched > 0 && FChars[matched] != c) matched = FBorders[matched - 1];
         return FChars[matched] == c ? matched + 1 : 0;
+    }
+
+    size_t Bytes() const { return FPattern.size(); }
+
+    // False when the `length` bytes at `text` cannot hold a match: a byte
+    // search that ignores where characters begin. Without letters to fold,
+    // a match is the pattern's own bytes.
+    bool MayBeIn(const uint8_t* text, size_t length) const {
+        if (FFoldsLetters) return true;
+        const size_t n = FPattern.size();
+        const uint8_t* end = text + length;
+        for (const uint8_t* p = text; end - p >= static_cast<ptrdiff_t>(n);) {
+            p = static_cast<const uint8_t*>(std::memchr(p, FPattern[0], static_cast<size_t>(end - p) - n + 1));
+            if (!p) return false;
+            if (std::memcmp(p + 1, FPattern.data() + 1, n - 1) == 0) return true;
+            ++p;
+        }
+        return false;
+    }
+
+    // Whether the text at `text`, ended by 0x00, contains the pattern.
+    bool Contains(const uint8_t* text) const {
+        uint32_t matched = 0;
+        for (size_t at = 0, length; text[at] != 0; at += length)
+            if ((matched = Next(matched, CharAt(text + at, length))) == FChars.size()) return true;
+        return false;
     }
 
     // The text from `text` on is the pattern; reads no further than its end.
@@ -545,6 +573,7 @@ private:
     std::vector<uint32_t> FBorders;
     bool FExact;
     bool FIgnoreCase;
+    bool FFoldsLetters = false;
 };
 
 bool IsSearchMode(uint8_t mode) {
@@ -604,6 +633,15 @@ private:
             Remember(offset, found);
             return found;
         }
+        // A short text is compared alone: a search for the pattern's bytes
+        // rules most out, and only the text's own offset is remembered.
+        const uint8_t* text = FBase + offset;
+        if (const void* zero = std::memchr(text, 0, std::min(kShortText + 1, FSize - offset + 1))) {
+            const auto length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - text);
+            const bool found = length >= FMatcher.Bytes() && FMatcher.MayBeIn(text, length) && FMatcher.Contains(text);
+            Remember(offset, found);
+            return found;
+        }
         const uint32_t chars = FMatcher.CharCount();
         constexpr size_t kNone = SIZE_MAX;
         size_t known = kNone;  // the first boundary passed whose text is known
@@ -636,6 +674,7 @@ private:
         return found;
     }
 
+    static constexpr size_t kShortText = 64;
     // Per offset four bits: two of state, and whether the Org after an
     // inline text there is known not to match.
     static constexpr size_t kPerWord = 16;
