@@ -35,9 +35,11 @@
 #if defined(__GNUC__)
 #define NORRITH_HOT [[gnu::always_inline]] inline
 #define NORRITH_COLD [[gnu::noinline, gnu::cold]]
+#define NORRITH_LOOP [[gnu::noinline, gnu::hot]]
 #else
 #define NORRITH_HOT inline
 #define NORRITH_COLD
+#define NORRITH_LOOP
 #endif
 
 namespace {
@@ -820,8 +822,10 @@ bool OrgMatches(const TRecordTexts& texts, TSearchMemo& memo) {
 }
 
 // The first record from `start` on whose texts match, or -1.
+// Each kind of scan is a loop of its own, compiled for speed however seldom
+// the compiler guesses the call is made.
 template <bool kTestRegion, bool kTestOrg>
-int32_t ScanRecords(int32_t start, TSearchMemo& memo) {
+NORRITH_LOOP int32_t ScanRecords(int32_t start, TSearchMemo& memo) {
     const TDatabaseImage& image = Database.Image;
     const int32_t count = Database.RecordCount;
     const int32_t prefetchEnd = count - kPrefetchRecords;
