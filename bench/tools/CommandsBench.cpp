@@ -1,11 +1,14 @@
 // Whole runs of the norrith program, output thrown away: `search` stepping
 // through a hundred thousand matches beside `dump` of the same file, and
 // every command on hostile files whose records point into one long text.
-// Each reports the program's CPU time and its peak memory (max_rss_mb).
+// Each reports the program's CPU time and its peak memory (max_rss_mb). A
+// program's peak counts what its process held before it started: it is
+// forked from this one while this one holds little, not spawned sharing its
+// memory, whose peak was the files being built.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,16 +39,16 @@ TRun RunTool(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    ::malloc_trim(0);  // what building the files left behind
     TRun run;
-    if (spawned != 0) return run;
+    const pid_t pid = ::fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
