@@ -538,7 +538,7 @@ public:
         if (FFoldsLetters) return true;
         const size_t n = FPattern.size();
         const uint8_t* end = text + length;
-        for (const uint8_t* p = text; end - p >= static_cast<ptrdiff_t>(n);) {
+        for (const uint8_t* p = text; end - p >= static_cast<std::ptrdiff_t>(n);) {
             p = static_cast<const uint8_t*>(std::memchr(p, FPattern[0], static_cast<size_t>(end - p) - n + 1));
             if (!p) return false;
             if (std::memcmp(p + 1, FPattern.data() + 1, n - 1) == 0) return true;
