@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <queue>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,9 +39,11 @@
 #if defined(__GNUC__)
 #define NORRITH_HOT [[gnu::always_inline]] inline
 #define NORRITH_COLD [[gnu::noinline, gnu::cold]]
+#define NORRITH_LOOP [[gnu::noinline, gnu::hot]]
 #else
 #define NORRITH_HOT inline
 #define NORRITH_COLD
+#define NORRITH_LOOP
 #endif
 
 namespace {
@@ -92,6 +97,13 @@ struct TDatabase {
     bool RunsBuilt = false;
     // A lookup was made: the next one prepares.
     bool LookedUp = false;
+
+    // Where texts end, learnt as reads need it: entry b is the offset of the
+    // first 0x00 at or after byte b << TextEndShift, 0 until sought. Blocks
+    // hold at least as many bytes as the file has per record, so there is at
+    // most one entry per record.
+    std::vector<uint32_t> TextEndBlocks;
+    int TextEndShift = 0;
 };
 
 // Module state: one database per process, one record handed out.
@@ -101,10 +113,23 @@ TIPInfoRec SharedRecord = {0, 0, 0, EmptyText, EmptyText};
 int32_t RecordCache = -1;
 uint32_t ReadPosition = 0;
 
-// Per-call memory of SearchRecord, kept to reuse its capacity: for every text
-// offset, whether it was compared, whether it matched and whether the walk to
-// the end of a text passed it.
-std::vector<uint64_t> SearchMemory;
+// What SearchRecord learnt about the texts of the loaded database, four bits
+// for every offset: whether the text there was compared, whether it matched,
+// and whether the Org after an inline text there is known not to match. Kept
+// from call to call while the pattern stays the same, so that walking every
+// match compares each text once; a new pattern clears only the words the old
+// one set. Sized to the image at the first search.
+struct TFreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+struct TSearchMemory {
+    std::unique_ptr<uint64_t[], TFreeDeleter> Words;  // calloc'd: untouched pages cost nothing
+    size_t WordCount = 0;
+    std::vector<uint32_t> Touched;  // words set since the last clearing
+    std::string Pattern;            // what the words hold answers for
+    uint8_t Options = 0;
+};
+TSearchMemory SearchMemory;
 
 // ---------------------------------------------------------------------------
 // Reading the image
@@ -142,6 +167,46 @@ uint32_t RecordOffsetOf(const TDatabase& db, int32_t index) { return Load24(Entr
 // EndIP of the record at `recordOffset`; the loader checked every record's.
 uint32_t EndIpAt(const TDatabase& db, uint32_t recordOffset) { return Load32(ImageAt(db.Image, recordOffset, 4)); }
 
+// The first 0x00 at or after the start of block `block`, learnt once for
+// every block passed on the way to it.
+NORRITH_COLD uint32_t FirstZeroFromBlock(TDatabase& db, uint32_t block) {
+    if (const uint32_t known = db.TextEndBlocks[block]) return known;
+    const uint8_t* base = db.Image.Bytes.get();
+    const auto size = static_cast<uint32_t>(db.Image.Size);
+    const uint32_t from = block << db.TextEndShift;
+    // The image's trailing 0x00 stops the search at the latest.
+    const auto end = static_cast<uint32_t>(static_cast<const uint8_t*>(std::memchr(base + from, 0, size - from + 1)) - base);
+    for (uint32_t b = block; b <= end >> db.TextEndShift; ++b) db.TextEndBlocks[b] = end;
+    return end;
+}
+
+NORRITH_COLD void PrepareTextEnds(TDatabase& db) {
+    // Blocks of at least 4 KiB and at least the file's bytes per record, a power of two.
+    const auto size = static_cast<uint32_t>(db.Image.Size);
+    const uint32_t perRecord = size / static_cast<uint32_t>(std::max(db.RecordCount, 1)) + 1;
+    db.TextEndShift = std::max(12, static_cast<int>(std::bit_width(perRecord)));
+    db.TextEndBlocks.assign((size >> db.TextEndShift) + 1, 0);
+}
+
+// The offset of the 0x00 that ends the text at `offset`, or the image's size
+// for a text cut off by the end of the file. Reads only bytes of the text
+// itself, and of a long text at most those in the block it begins in: a
+// fetch costs no more than the texts it returns, however many records point
+// into one long text.
+uint32_t TextEnd(TDatabase& db, uint32_t offset) {
+    const auto size = static_cast<uint32_t>(db.Image.Size);
+    if (offset >= size) return size;
+    if (db.TextEndBlocks.empty()) PrepareTextEnds(db);
+    const uint32_t block = offset >> db.TextEndShift;
+    // No 0x00 lies between a block's start and its first one.
+    if (const uint32_t known = db.TextEndBlocks[block]; known > offset) return known;
+    const uint8_t* base = db.Image.Bytes.get();
+    const auto blockEnd = static_cast<uint32_t>(std::min<uint64_t>(size, uint64_t{block + 1} << db.TextEndShift));
+    if (const void* zero = std::memchr(base + offset, 0, blockEnd - offset))
+        return static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - base);
+    return blockEnd == size ? size : FirstZeroFromBlock(db, block + 1);
+}
+
 // Reads one location field at `position` and moves `position` past it.
 //
 // A field is empty (0x00 or 0xFF), a redirect (0x01 moves the reading to its
@@ -154,7 +219,8 @@ uint32_t EndIpAt(const TDatabase& db, uint32_t recordOffset) { return Load32(Ima
 // sought, and when the next field would begin there, `position` is left at
 // kEndNotSought.
 constexpr uint32_t kEndNotSought = UINT32_MAX;
-NORRITH_HOT const char* ReadLocationField(const TDatabaseImage& image, uint32_t& position, bool advance = true) {
+NORRITH_HOT const char* ReadLocationField(TDatabase& db, uint32_t& position, bool advance = true) {
+    const TDatabaseImage& image = db.Image;
     // The usual field: a return redirect straight to an inline text.
     if (const uint8_t* head = ImageAt(image, position, 4); head && head[0] == 0x02) {
         if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
@@ -187,9 +253,8 @@ NORRITH_HOT const char* ReadLocationField(const TDatabaseImage& image, uint32_t&
             at = kEndNotSought;
             break;
         }
-        const auto* end = static_cast<const uint8_t*>(
-            std::memchr(kind, 0, static_cast<size_t>(image.Size - static_cast<int64_t>(at))));
-        at = end ? static_cast<uint64_t>(end - image.Bytes.get()) + 1 : static_cast<uint64_t>(image.Size);
+        const uint32_t end = TextEnd(db, static_cast<uint32_t>(at));
+        at = end < static_cast<uint32_t>(image.Size) ? end + 1 : end;
         break;
     }
     // Positions never exceed 2^24 + 4 past a redirect or the image size, so they fit.
@@ -197,7 +262,7 @@ NORRITH_HOT const char* ReadLocationField(const TDatabaseImage& image, uint32_t&
     return text;
 }
 
-const char* ReadText() { return ReadLocationField(Database.Image, ReadPosition); }
+const char* ReadText() { return ReadLocationField(Database, ReadPosition); }
 
 // ---------------------------------------------------------------------------
 // Loading
@@ -645,33 +710,87 @@ uint8_t Fold(uint8_t b) { return b >= 0x61 && b <= 0x7A ? static_cast<uint8_t>(b
 // The length of the character at `p` in a text ended by 0x00.
 size_t CharLengthAt(const uint8_t* p) { return IsLead(p[0]) && IsTrail(p[1]) ? 2 : 1; }
 
+// Matching works on characters, one number each: a one-byte character is its
+// byte, folded where the search ignores case; a two-byte character is its
+// lead byte << 8 | trail byte, above every one-byte character.
 class TTextMatcher {
 public:
     TTextMatcher(const char* pattern, bool exact, bool ignoreCase)
         : FPattern(reinterpret_cast<const uint8_t*>(pattern), reinterpret_cast<const uint8_t*>(pattern) + std::strlen(pattern)),
           FFoldable(FPattern.size(), false),
-          FExact(exact) {
+          FExact(exact),
+          FIgnoreCase(ignoreCase) {
         for (size_t at = 0; at < FPattern.size();) {
-            const size_t length = CharLengthAt(reinterpret_cast<const uint8_t*>(pattern) + at);
+            size_t length;
+            FChars.push_back(CharAt(reinterpret_cast<const uint8_t*>(pattern) + at, length));
             if (length == 1 && ignoreCase) {
                 FFoldable[at] = true;
                 FPattern[at] = Fold(FPattern[at]);
+                FFoldsLetters |= FPattern[at] >= 'A' && FPattern[at] <= 'Z';
             }
-            FEndsInLoneLead = length == 1 && at + 1 == FPattern.size() && IsLead(FPattern[at]);
             at += length;
+            FPrefixBytes.push_back(static_cast<uint32_t>(at));
+        }
+        // For each prefix of the pattern, the longest prefix that is also its
+        // proper suffix: where a partial match goes on after a mismatch.
+        FBorders.assign(FChars.size(), 0);
+        for (size_t i = 1, k = 0; i < FChars.size(); ++i) {
+            while (k > 0 && FChars[i] != FChars[k]) k = FBorders[k - 1];
+            if (FChars[i] == FChars[k]) ++k;
+            FBorders[i] = static_cast<uint32_t>(k);
         }
     }
 
     bool Exact() const { return FExact; }
+    uint32_t CharCount() const { return static_cast<uint32_t>(FChars.size()); }
+    // The bytes of the pattern's first `chars` characters.
+    uint32_t PrefixBytes(uint32_t chars) const { return chars == 0 ? 0 : FPrefixBytes[chars - 1]; }
+
+    // The character at `p` in a text ended by 0x00, and its length.
+    NORRITH_HOT uint32_t CharAt(const uint8_t* p, size_t& length) const {
+        if (IsLead(p[0]) && IsTrail(p[1])) {
+            length = 2;
+            return uint32_t{p[0]} << 8 | p[1];
+        }
+        length = 1;
+        return FIgnoreCase ? Fold(p[0]) : p[0];
+    }
+
+    // How many pattern characters are matched after one more text character
+    // `c`, when `matched` (fewer than all) were before it.
+    uint32_t Next(uint32_t matched, uint32_t c) const {
+        while (matched > 0 && FChars[matched] != c) matched = FBorders[matched - 1];
+        return FChars[matched] == c ? matched + 1 : 0;
+    }
+
+    size_t Bytes() const { return FPattern.size(); }
+
+    // False when the `length` bytes at `text` cannot hold a match: a byte
+    // search that ignores where characters begin. Without letters to fold,
+    // a match is the pattern's own bytes.
+    bool MayBeIn(const uint8_t* text, size_t length) const {
+        if (FFoldsLetters) return true;
+        const size_t n = FPattern.size();
+        const uint8_t* end = text + length;
+        for (const uint8_t* p = text; end - p >= static_cast<std::ptrdiff_t>(n);) {
+            p = static_cast<const uint8_t*>(std::memchr(p, FPattern[0], static_cast<size_t>(end - p) - n + 1));
+            if (!p) return false;
+            if (std::memcmp(p + 1, FPattern.data() + 1, n - 1) == 0) return true;
+            ++p;
+        }
+        return false;
+    }
+
+    // Whether the text at `text`, ended by 0x00, contains the pattern.
+    bool Contains(const uint8_t* text) const {
+        uint32_t matched = 0;
+        for (size_t at = 0, length; text[at] != 0; at += length)
+            if ((matched = Next(matched, CharAt(text + at, length))) == FChars.size()) return true;
+        return false;
+    }
 
     // The text from `text` on is the pattern; reads no further than its end.
     bool Equals(const uint8_t* text) const { return MatchesAt(text) && text[FPattern.size()] == 0; }
-
-    // A match begins at `text` and ends where a character of the text ends.
-    bool MatchesHere(const uint8_t* text) const {
-        // A lone lead byte ending the pattern must not be the first half of a text character.
-        return MatchesAt(text) && !(FEndsInLoneLead && IsTrail(text[FPattern.size()]));
-    }
 
 private:
     // Stops at the text's 0x00 at the latest: no pattern byte is 0x00.
@@ -685,8 +804,12 @@ private:
 
     std::vector<uint8_t> FPattern;  // folded where it stands as one-byte characters
     std::vector<bool> FFoldable;
+    std::vector<uint32_t> FChars;
+    std::vector<uint32_t> FPrefixBytes;  // bytes of the first i + 1 characters
+    std::vector<uint32_t> FBorders;
     bool FExact;
-    bool FEndsInLoneLead = false;
+    bool FIgnoreCase;
+    bool FFoldsLetters = false;
 };
 
 bool IsSearchMode(uint8_t mode) {
@@ -698,90 +821,125 @@ bool IsSearchMode(uint8_t mode) {
     }
 }
 
-// Compares each distinct text once per search: a text is known by its offset.
+// Compares each distinct text once for as long as the pattern stays the
+// same: a text is known by its offset. Holds the SearchMemory.
 class TSearchMemo {
 public:
-    TSearchMemo(const TDatabaseImage& image, const TTextMatcher& matcher)
-        : FBase(reinterpret_cast<const char*>(image.Bytes.get())), FSize(static_cast<size_t>(image.Size)), FMatcher(matcher) {
-        const size_t stateWords = FSize / 32 + 1;
-        SearchMemory.assign(stateWords + FSize / 64 + 1, 0);
-        FStates = SearchMemory.data();
-        FWalked = FStates + stateWords;
+    TSearchMemo(const TDatabaseImage& image, const TTextMatcher& matcher, const char* pattern, uint8_t options)
+        : FBase(image.Bytes.get()), FSize(static_cast<size_t>(image.Size)), FMatcher(matcher), FMemory(SearchMemory) {
+        const size_t words = (FSize + 1) / kPerWord + 1;
+        if (!FMemory.Words || FMemory.WordCount != words) {
+            FMemory.Words.reset(static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t))));
+            if (!FMemory.Words) throw std::bad_alloc();
+            FMemory.WordCount = words;
+        } else if (FMemory.Pattern != pattern || FMemory.Options != options) {
+            ClearTouched();
+        } else {
+            return;
+        }
+        FMemory.Touched.clear();
+        FMemory.Pattern = pattern;
+        FMemory.Options = options;
         Remember(FSize, false);  // the empty text, at the image's trailing 0x00
     }
 
-    // Whether the text at `offset` in the image matches. A text is known by
-    // its offset and compared once per search.
+    // Whether the text at `offset` in the image matches.
     bool Matches(size_t offset) {
-        if (const uint32_t state = StateOf(offset)) return state == kMatched;
+        if (const uint32_t state = StateOf(offset) & kStateBits) return state == kMatched;
         return Compare(offset);
     }
 
-    // Where the field after the inline text at `offset` begins. Every text
-    // that ends with the same run of bytes is followed by the same field, so
-    // each run is walked once per search: false when an earlier record's walk
-    // reached this run already, and so tested the field after it already.
-    bool EndOfNewRun(size_t offset, uint32_t& position) {
-        size_t at = offset;
-        for (; FBase[at] != 0; ++at) {
-            if (Walked(at)) return false;
-            SetWalked(at);
-        }
-        // The image's own trailing 0x00 ends a text cut off by the end of the file.
-        position = static_cast<uint32_t>(at < FSize ? at + 1 : FSize);
-        return true;
-    }
+    // Whether the Org after the inline text at `offset` is known not to match.
+    bool OrgAfterMisses(size_t offset) const { return StateOf(offset) & kOrgAfterMiss; }
+    void RememberOrgAfterMiss(size_t offset) { Set(offset, kOrgAfterMiss); }
 
 private:
     // The first comparison of a text: out of the scan's way, which seldom needs it.
     //
     // A text is the tail of every text that begins before it in the same run
     // of bytes, and from a shared character boundary on both are cut into the
-    // same characters. So the text at an offset contains the pattern when a
-    // match begins there or the text from its next character on contains it.
-    // Walking characters until an offset already known tests each offset once
-    // per search, however many texts of a hostile file overlap.
+    // same characters. So the text at a boundary contains the pattern when a
+    // match begins between it and a later boundary, or the text from that
+    // boundary on contains it. The pattern is sought through the text's
+    // characters, each read once, until a match is found or no match can begin
+    // before a boundary already known; every boundary passed is then known.
     NORRITH_COLD bool Compare(size_t offset) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(FBase);
         if (FMatcher.Exact()) {
-            const bool found = FMatcher.Equals(bytes + offset);
+            const bool found = FMatcher.Equals(FBase + offset);
             Remember(offset, found);
             return found;
         }
-        size_t stop = offset;
+        // A short text is compared alone: a search for the pattern's bytes
+        // rules most out, and only the text's own offset is remembered.
+        const uint8_t* text = FBase + offset;
+        if (const void* zero = std::memchr(text, 0, std::min(kShortText + 1, FSize - offset + 1))) {
+            const auto length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - text);
+            const bool found = length >= FMatcher.Bytes() && FMatcher.MayBeIn(text, length) && FMatcher.Contains(text);
+            Remember(offset, found);
+            return found;
+        }
+        const uint32_t chars = FMatcher.CharCount();
+        constexpr size_t kNone = SIZE_MAX;
+        size_t known = kNone;  // the first boundary passed whose text is known
+        size_t at = offset;    // a character boundary of the text from `offset`
+        uint32_t matched = 0;  // pattern characters matched up to `at`
+        size_t stop;           // the boundaries from `offset` to before it share the answer
         bool found = false;
-        while (bytes[stop] != 0) {
-            if (Known(stop)) {
-                found = Found(stop);
+        for (;;) {
+            if (known == kNone && Known(at)) known = at;
+            // The earliest match still possible begins at or after `known`.
+            if (known != kNone && at - FMatcher.PrefixBytes(matched) >= known) {
+                found = Found(known);
+                stop = known;
                 break;
             }
-            const size_t here = stop;
-            stop += CharLengthAt(bytes + here);
-            if (FMatcher.MatchesHere(bytes + here)) {
+            if (FBase[at] == 0) {
+                stop = at;
+                break;
+            }
+            size_t length;
+            matched = FMatcher.Next(matched, FMatcher.CharAt(FBase + at, length));
+            at += length;
+            if (matched == chars) {
                 found = true;
+                stop = at - FMatcher.PrefixBytes(chars) + 1;  // the match's own start included
                 break;
             }
         }
-        for (size_t at = offset; at < stop; at += CharLengthAt(bytes + at)) Remember(at, found);
+        for (size_t b = offset; b < stop; b += CharLengthAt(FBase + b)) Remember(b, found);
         return found;
     }
 
-    // Per offset: its state, two bits, and whether a walk passed it, one bit.
-    static constexpr uint32_t kUnknown = 0, kUnmatched = 1, kMatched = 3;
-    uint32_t StateOf(size_t offset) const { return FStates[offset / 32] >> (offset % 32 * 2) & 3; }
-    bool Known(size_t offset) const { return StateOf(offset) != kUnknown; }
-    bool Found(size_t offset) const { return StateOf(offset) == kMatched; }
-    void Remember(size_t offset, bool found) {
-        FStates[offset / 32] |= uint64_t{found ? kMatched : kUnmatched} << (offset % 32 * 2);
-    }
-    bool Walked(size_t offset) const { return FWalked[offset / 64] >> (offset % 64) & 1; }
-    void SetWalked(size_t offset) { FWalked[offset / 64] |= uint64_t{1} << (offset % 64); }
+    static constexpr size_t kShortText = 64;
+    // Per offset four bits: two of state, and whether the Org after an
+    // inline text there is known not to match.
+    static constexpr size_t kPerWord = 16;
+    static constexpr uint32_t kUnknown = 0, kUnmatched = 1, kMatched = 3, kStateBits = 3, kOrgAfterMiss = 4;
+    // Past this many touched words a new pattern clears them all at once.
+    size_t TouchedLimit() const { return FMemory.WordCount / 8; }
 
-    const char* FBase;
+    uint32_t StateOf(size_t offset) const {
+        return static_cast<uint32_t>(FMemory.Words[offset / kPerWord] >> (offset % kPerWord * 4)) & 15;
+    }
+    bool Known(size_t offset) const { return (StateOf(offset) & kStateBits) != kUnknown; }
+    bool Found(size_t offset) const { return (StateOf(offset) & kStateBits) == kMatched; }
+    void Remember(size_t offset, bool found) { Set(offset, found ? kMatched : kUnmatched); }
+    void Set(size_t offset, uint32_t bits) {
+        uint64_t& word = FMemory.Words[offset / kPerWord];
+        if (word == 0 && FMemory.Touched.size() <= TouchedLimit()) FMemory.Touched.push_back(static_cast<uint32_t>(offset / kPerWord));
+        word |= uint64_t{bits} << (offset % kPerWord * 4);
+    }
+    void ClearTouched() {
+        if (FMemory.Touched.size() > TouchedLimit())
+            std::fill_n(FMemory.Words.get(), FMemory.WordCount, uint64_t{0});
+        else
+            for (const uint32_t word : FMemory.Touched) FMemory.Words[word] = 0;
+    }
+
+    const uint8_t* FBase;
     size_t FSize;
     const TTextMatcher& FMatcher;
-    uint64_t* FStates;
-    uint64_t* FWalked;
+    TSearchMemory& FMemory;
 };
 
 // `chosen ? a : b` as arithmetic, which compilers keep free of branches.
@@ -810,12 +968,13 @@ uint32_t TextOffset(const TDatabaseImage& image, const char* text) {
 
 // The texts of the record at `recordOffset` in any shape, read by the general
 // field reader; the Org only `withOrg`.
-NORRITH_COLD TRecordTexts ReadAnyTexts(const TDatabaseImage& image, uint32_t recordOffset, bool withOrg) {
+NORRITH_COLD TRecordTexts ReadAnyTexts(TDatabase& db, uint32_t recordOffset, bool withOrg) {
+    const TDatabaseImage& image = db.Image;
     uint32_t position = recordOffset + 4;
     TRecordTexts texts;
-    texts.Region = TextOffset(image, ReadLocationField(image, position, false));
+    texts.Region = TextOffset(image, ReadLocationField(db, position, false));
     if (withOrg)
-        texts.Org = position == kEndNotSought ? kOrgAfterRegion : TextOffset(image, ReadLocationField(image, position));
+        texts.Org = position == kEndNotSought ? kOrgAfterRegion : TextOffset(image, ReadLocationField(db, position));
     return texts;
 }
 
@@ -880,21 +1039,27 @@ NORRITH_HOT void PrefetchMoveTarget(const TDatabaseImage& image, const uint8_t* 
     Prefetch(image.Bytes.get() + std::min(Load24(head + 1), static_cast<uint32_t>(image.Size)));
 }
 
-// Whether the Org after the inline Region at `region` matches.
+// Whether the Org after the inline Region at `region` matches. Every record
+// whose Region is that text has the same Org, so a miss is remembered there.
 NORRITH_COLD bool OrgAfterTextMatches(uint32_t region, TSearchMemo& memo) {
-    uint32_t position;
-    return memo.EndOfNewRun(region, position) &&
-           memo.Matches(TextOffset(Database.Image, ReadLocationField(Database.Image, position)));
+    const uint32_t end = TextEnd(Database, region);
+    uint32_t position = end < static_cast<uint32_t>(Database.Image.Size) ? end + 1 : end;
+    const bool found = memo.Matches(TextOffset(Database.Image, ReadLocationField(Database, position)));
+    if (!found) memo.RememberOrgAfterMiss(region);
+    return found;
 }
 
 // Whether the Org of a record's texts matches.
 bool OrgMatches(const TRecordTexts& texts, TSearchMemo& memo) {
-    return texts.Org == kOrgAfterRegion ? OrgAfterTextMatches(texts.Region, memo) : memo.Matches(texts.Org);
+    if (texts.Org != kOrgAfterRegion) return memo.Matches(texts.Org);
+    return !memo.OrgAfterMisses(texts.Region) && OrgAfterTextMatches(texts.Region, memo);
 }
 
 // The first record from `start` on whose texts match, or -1.
+// Each kind of scan is a loop of its own, compiled for speed however seldom
+// the compiler guesses the call is made.
 template <bool kTestRegion, bool kTestOrg>
-int32_t ScanRecords(int32_t start, TSearchMemo& memo) {
+NORRITH_LOOP int32_t ScanRecords(int32_t start, TSearchMemo& memo) {
     const TDatabaseImage& image = Database.Image;
     const int32_t count = Database.RecordCount;
     const int32_t prefetchEnd = count - kPrefetchRecords;
@@ -903,7 +1068,7 @@ int32_t ScanRecords(int32_t start, TSearchMemo& memo) {
         if (i <= prefetchEnd) PrefetchMoveTarget(image, entry + kPrefetchRecords * kEntrySize);
         const uint32_t recordOffset = Load24(entry + 4);
         TRecordTexts texts;
-        if (!ReadUsualTexts(image, recordOffset, kTestOrg, texts)) texts = ReadAnyTexts(image, recordOffset, kTestOrg);
+        if (!ReadUsualTexts(image, recordOffset, kTestOrg, texts)) texts = ReadAnyTexts(Database, recordOffset, kTestOrg);
         if ((kTestRegion && memo.Matches(texts.Region)) || (kTestOrg && OrgMatches(texts, memo))) return i;
     }
     return -1;
@@ -958,7 +1123,7 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* tex
     }
 
     const TTextMatcher matcher(text, (mode & smExact) != 0, (mode & smIgnoreCase) != 0);
-    TSearchMemo memo(Database.Image, matcher);
+    TSearchMemo memo(Database.Image, matcher, text, static_cast<uint8_t>(mode & (smExact | smIgnoreCase)));
     int32_t found;
     if (both)
         found = ScanRecords<true, true>(start, memo);

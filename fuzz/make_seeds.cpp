@@ -45,6 +45,12 @@ std::string MoveChain(int count) {
     return fields + "Z\0W\0"s;
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 // `size` zero bytes under the given header: zeroed entries point at offset 0.
 std::string ZeroFile(uint32_t first, uint32_t last, size_t size) {
     std::string bytes(size, '\0');
@@ -144,6 +150,27 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
     seeds.emplace_back("cut-move-at-end", Header(30, 37) + Return(16) + Return(19) + "AB\0CD\0"s +
                                               U32(0x7FFFFFFF) + Move(8) + Entry(0, 22) + Entry(0x80000000u, 44) +
                                               U32(0xFFFFFFFF) + Move(8).substr(0, 3));
+
+    // Long texts. Records moving into one run of 12 KiB whose 0x00s lie at and
+    // beside the edges of 4 KiB blocks, from before and after those 0x00s.
+    {
+        std::string longRun(12 * 1024, 'a');
+        for (size_t i = 0; i < longRun.size(); ++i) longRun[i] = static_cast<char>('a' + i % 26);
+        for (size_t zero : {4087, 4088, 4089, 4200, 8184, 12280}) longRun[zero] = '\0';
+        const uint32_t longRunAt = 8, movesAt = longRunAt + static_cast<uint32_t>(longRun.size()) + 1;
+        std::string moves, entries;
+        for (uint32_t k = 0; k < 40; ++k) {
+            const uint32_t target = k < 20 ? k * 613 : 4060 + (k - 20) * 7 + (k % 2) * 4096;
+            moves += U32(0xFFFFFFFF) + Move(longRunAt + target);
+            entries += Entry(k << 24, movesAt + 8 * k);
+        }
+        const auto firstIndex = movesAt + static_cast<uint32_t>(moves.size());
+        seeds.emplace_back("long-run-block-edges", Header(firstIndex, firstIndex + 7 * 39) + longRun + "\0"s + moves + entries);
+    }
+    // One record whose Region nearly repeats a pattern made of its own start:
+    // a long run of one letter ending in another, then of a two-byte character.
+    seeds.emplace_back("long-almost-matching", FieldFile(std::string(3000, 'A') + "B" + std::string(200, 'A') + "\0"s +
+                                                         Repeat("\xB0\xA1", 1500) + "\xB0\xA2" + Repeat("\xB0\xA1", 40) + "\0"s));
 
     // Inputs with a control part, and with a second file loaded over the first.
     seeds.emplace_back("control-worked", WorkedFile() + "#NEXT#\x01\x02\x03\x04\x05\x06\x07\x08\x09"s);

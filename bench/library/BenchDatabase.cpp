@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QQWryWriter.h"
+#include "norrith.h"
 
 namespace bench {
 namespace {
@@ -54,13 +55,26 @@ std::vector<std::string> Organisations() {
     return orgs;  // 385 organisations
 }
 
-std::string Generate() {
+// Regions of the shared-pairs layout: every place with one of 24 endings.
+std::vector<std::string> SitePlaces(const std::vector<std::string>& places) {
+    const char* sites[] = {"", "东区", "西区", "南区", "北区", "中心", "开发区", "新区", "大学", "学院", "医院", "机场",
+                           "火车站", "图书馆", "体育馆", "科技园", "工业园", "商业街", "广场", "公园", "酒店", "宾馆",
+                           "网吧", "社区"};
+    std::vector<std::string> out;
+    for (const char* site : sites)
+        for (const std::string& place : places) out.push_back(place + ToGbk(site));
+    return out;  // 76800 regions
+}
+
+std::string Generate(BenchLayout layout) {
     const auto places = Places();
     const auto orgs = Organisations();
+    const auto sitePlaces = SitePlaces(places);
     std::mt19937 random(42);
     std::vector<qqwry::WriterRecord> records(kRecords);
     const uint64_t step = (uint64_t{1} << 32) / kRecords;
     uint64_t start = 0;
+    size_t introduced = 0;  // shared-pairs layout: regions written so far, each with its own usual Org
     for (int i = 0; i < kRecords; ++i) {
         qqwry::WriterRecord& r = records[static_cast<size_t>(i)];
         r.StartIP = static_cast<uint32_t>(start);
@@ -69,39 +83,70 @@ std::string Generate() {
                                                : std::max(start, std::min(room, start + 1 + random() % (2 * step - 2)));
         r.EndIP = static_cast<uint32_t>(end);
         start = end + 1;
-        // Neighbouring ranges often share a place, as in real files.
-        r.Region = places[(i / 3 + random() % 2) % places.size()];
-        r.Org = random() % 5 == 0 ? std::string() : orgs[random() % orgs.size()];
+        if (layout == BenchLayout::MostlyReturns) {
+            // Neighbouring ranges often share a place, as in real files.
+            r.Region = places[(i / 3 + random() % 2) % places.size()];
+            r.Org = random() % 5 == 0 ? std::string() : orgs[random() % orgs.size()];
+            continue;
+        }
+        // The writer writes a new Region inline, moves to a pair it wrote
+        // before, and returns to a Region written before for a new pair.
+        const auto choice = random() % 100;
+        const auto usualOrg = [&](size_t region) { return orgs[region * 7 % orgs.size()]; };
+        if (introduced == 0 || (choice < 15 && introduced < sitePlaces.size())) {
+            r.Region = sitePlaces[introduced];
+            r.Org = usualOrg(introduced++);
+        } else if (choice < 66) {
+            const size_t region = random() % introduced;
+            r.Region = sitePlaces[region];
+            r.Org = usualOrg(region);
+        } else {
+            const size_t region = random() % introduced;
+            r.Region = sitePlaces[region];
+            r.Org = orgs[random() % orgs.size()] + ToGbk(std::to_string(i % 97));  // mostly a new pair
+        }
     }
     return qqwry::BuildDatabase(records);
 }
 
 }  // namespace
 
-const std::string& BenchDatabaseBytes() {
-    static const std::string bytes = Generate();
+const std::string& BenchDatabaseBytes(BenchLayout layout) {
+    if (layout == BenchLayout::SharedPairs) {
+        static const std::string bytes = Generate(layout);
+        return bytes;
+    }
+    static const std::string bytes = Generate(layout);
     return bytes;
 }
 
-namespace {
-// The generated file, removed when the process ends.
-struct TBenchFile {
-    std::string Path;
-    TBenchFile() {
-        Path = (std::filesystem::temp_directory_path() / ("norrith-bench-" + std::to_string(getpid()) + ".dat")).string();
-        std::ofstream(Path, std::ios::binary)
-            .write(BenchDatabaseBytes().data(), static_cast<std::streamsize>(BenchDatabaseBytes().size()));
-    }
-    ~TBenchFile() {
-        std::error_code ec;
-        std::filesystem::remove(Path, ec);
-    }
-};
-}  // namespace
+TBenchFile::TBenchFile(const std::string& bytes) {
+    static int made = 0;
+    FPath = (std::filesystem::temp_directory_path() /
+             ("norrith-bench-" + std::to_string(getpid()) + "-" + std::to_string(made++) + ".dat"))
+                .string();
+    std::ofstream(FPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
-const std::string& BenchDatabasePath() {
-    static const TBenchFile file;
-    return file.Path;
+TBenchFile::~TBenchFile() {
+    std::error_code ec;
+    std::filesystem::remove(FPath, ec);
+}
+
+const std::string& BenchDatabasePath(BenchLayout layout) {
+    if (layout == BenchLayout::SharedPairs) {
+        static const TBenchFile file(BenchDatabaseBytes(layout));
+        return file.Path();
+    }
+    static const TBenchFile file(BenchDatabaseBytes(layout));
+    return file.Path();
+}
+
+void LoadBenchFile(const std::string& path) {
+    static std::string loaded;
+    if (path == loaded) return;
+    if (!LoadQQWry(path.c_str())) throw std::runtime_error("benchmark database did not load: " + path);
+    loaded = path;
 }
 
 }  // namespace bench

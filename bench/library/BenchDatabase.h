@@ -7,10 +7,36 @@
 
 namespace bench {
 
+// How the records hold their texts.
+enum class BenchLayout {
+    // Most records return (0x02) to a Region written once, their Org after it.
+    MostlyReturns,
+    // As real files share (Region, Org) pairs: about half the records move
+    // (0x01) to a shared pair whose Region is written inline, a third return,
+    // and the rest, 15%, hold their texts inline.
+    SharedPairs,
+};
+
 // Path of the generated file, written once per process.
-const std::string& BenchDatabasePath();
+const std::string& BenchDatabasePath(BenchLayout layout = BenchLayout::MostlyReturns);
 
 // The file's bytes.
-const std::string& BenchDatabaseBytes();
+const std::string& BenchDatabaseBytes(BenchLayout layout = BenchLayout::MostlyReturns);
+
+// Loads the file at `path` unless the last call loaded it already.
+void LoadBenchFile(const std::string& path);
+
+// A file removed when the object goes.
+class TBenchFile {
+public:
+    explicit TBenchFile(const std::string& bytes);
+    ~TBenchFile();
+    TBenchFile(const TBenchFile&) = delete;
+    TBenchFile& operator=(const TBenchFile&) = delete;
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
 
 }  // namespace bench

@@ -15,10 +15,7 @@
 
 namespace {
 
-void EnsureLoaded() {
-    static const bool loaded = LoadQQWry(bench::BenchDatabasePath().c_str());
-    if (!loaded) throw std::runtime_error("benchmark database did not load");
-}
+void EnsureLoaded() { bench::LoadBenchFile(bench::BenchDatabasePath()); }
 
 // The file read into a new block with plain read() calls.
 std::unique_ptr<char[]> ReadWhole(const std::string& path) {

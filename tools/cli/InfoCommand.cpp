@@ -1,13 +1,13 @@
 // norrith info: a summary of what a database holds.
 #include <algorithm>
 #include <cinttypes>
-#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "Commands.h"
 #include "Database.h"
+#include "DistinctTexts.h"
 
 namespace cli {
 namespace {
@@ -34,8 +34,9 @@ uint64_t CoveredAddresses(std::vector<Range> ranges, bool ascendingAndDisjoint) 
 
 int RunInfo(const CommandLine& line, const Streams& io) {
     const Database db(line.Args[0]);
-    // Texts stay in place in the loaded image, so views of them stay valid.
-    std::unordered_set<std::string_view> regions, orgs, texts;
+    // Texts stay in place in the loaded image: known by address while the
+    // records are read, compared by content after.
+    std::unordered_set<const char*> regions, orgs;
     std::vector<Range> ranges;
     ranges.reserve(static_cast<size_t>(db.Count()));
     bool ascendingAndDisjoint = true;
@@ -45,11 +46,8 @@ int RunInfo(const CommandLine& line, const Streams& io) {
         if (r->EndIP < r->StartIP || (!ranges.empty() && r->StartIP <= ranges.back().second))
             ascendingAndDisjoint = false;
         ranges.emplace_back(r->StartIP, r->EndIP);
-        for (auto [text, set] : {std::pair{r->Region, &regions}, std::pair{r->Org, &orgs}}) {
-            if (*text == '\0') continue;
-            set->insert(text);
-            texts.insert(text);
-        }
+        if (*r->Region != '\0') regions.insert(r->Region);
+        if (*r->Org != '\0') orgs.insert(r->Org);
     }
     const uint64_t covered = CoveredAddresses(std::move(ranges), ascendingAndDisjoint);
     const double percent = 100.0 * static_cast<double>(covered) / 4294967296.0;
@@ -59,8 +57,9 @@ int RunInfo(const CommandLine& line, const Streams& io) {
     std::fprintf(io.Out, "records: %" PRId32 "\n", db.Count());
     std::fprintf(io.Out, "ranges ascending and disjoint: %s\n", ascendingAndDisjoint ? "yes" : "no");
     std::fprintf(io.Out, "addresses covered: %" PRIu64 " of 4294967296 (%.2f%%)\n", covered, percent);
-    std::fprintf(io.Out, "distinct texts: %zu (Region %zu, Org %zu)\n", texts.size(), regions.size(),
-                 orgs.size());
+    const DistinctTextCounts distinct = CountDistinctTexts(regions, orgs);
+    std::fprintf(io.Out, "distinct texts: %zu (Region %zu, Org %zu)\n", distinct.All, distinct.Region,
+                 distinct.Org);
     if (std::fflush(io.Out) != 0) throw CommandError("cannot write the output");
     return 0;
 }

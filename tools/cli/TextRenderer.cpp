@@ -8,9 +8,12 @@
 namespace cli {
 namespace {
 
-// Past this many distinct texts the cache starts over, so that a database
-// of unique texts cannot grow it without bound.
-constexpr std::size_t kCacheLimit = 1 << 20;
+// Texts longer than this are converted each time they are shown. The bytes
+// remembered in one generation stay below kGenerationBytes, counting about
+// kEntryOverhead bytes of bookkeeping for each text.
+constexpr std::size_t kLongText = 1 << 16;
+constexpr std::size_t kGenerationBytes = std::size_t{32} << 20;
+constexpr std::size_t kEntryOverhead = 96;
 
 bool HasLineBreaker(std::string_view text) {
     return text.find_first_of("\t\r\n") != std::string_view::npos;
@@ -24,32 +27,56 @@ std::string SpacesForLineBreakers(std::string text) {
 
 }  // namespace
 
-const TextRenderer::Rendered& TextRenderer::Render(const char* text) {
-    if (auto it = FCache.find(text); it != FCache.end()) return it->second;
-    if (FCache.size() >= kCacheLimit) FCache.clear();
-
-    const std::string_view bytes(text, std::strlen(text));
+TextRenderer::Rendered TextRenderer::Convert(const char* text, std::size_t length) {
+    const std::string_view bytes(text, length);
     Rendered r;
     if (FEncoding == Encoding::Gbk) {
         r.Exact = std::string(bytes);
-        r.Display = SpacesForLineBreakers(r.Exact);
     } else if (auto utf8 = FGbk.ToUtf8(bytes)) {
         r.Exact = std::move(*utf8);
-        r.Display = SpacesForLineBreakers(r.Exact);
     } else {
-        r.Display = SpacesForLineBreakers(FGbk.ToUtf8Replacing(bytes));
+        r.Exact = SpacesForLineBreakers(FGbk.ToUtf8Replacing(bytes));
         r.Problem = "text is not valid GBK (--encoding gbk writes its bytes as they are)";
+        return r;
     }
-    if (r.Problem.empty() && HasLineBreaker(bytes))
+    if (HasLineBreaker(bytes)) {
+        r.Display = SpacesForLineBreakers(r.Exact);
+        r.DisplayIsExact = false;
         r.Problem = "text holds a TAB, CR or LF, which a line of the dump cannot carry";
+    }
+    return r;
+}
+
+const TextRenderer::Rendered& TextRenderer::Render(const char* text) {
+    if (auto it = FCache.find(text); it != FCache.end()) return it->second;
+    if (auto it = FOlder.find(text); it != FOlder.end()) {
+        // Moved whole into the newer generation: its strings stay where they are.
+        auto node = FOlder.extract(it);
+        FCacheBytes += node.mapped().Exact.size() + node.mapped().Display.size() + kEntryOverhead;
+        return FCache.insert(std::move(node)).position->second;
+    }
+
+    const std::size_t length = std::strlen(text);
+    if (length > kLongText) {
+        FLastLong ^= 1;
+        return FLong[FLastLong] = Convert(text, length);
+    }
+    Rendered r = Convert(text, length);
+    const std::size_t bytes = r.Exact.size() + r.Display.size() + kEntryOverhead;
+    if (FCacheBytes + bytes > kGenerationBytes) {
+        FOlder = std::move(FCache);
+        FCache = Cache();
+        FCacheBytes = 0;
+    }
+    FCacheBytes += bytes;
     return FCache.emplace(text, std::move(r)).first->second;
 }
 
-const std::string& TextRenderer::Display(const char* text) { return Render(text).Display; }
+const std::string& TextRenderer::Display(const char* text) { return Render(text).DisplayText(); }
 
 const std::string* TextRenderer::Exact(const char* text, std::string& problem) {
     const Rendered& r = Render(text);
-    if (!r.Problem.empty()) {
+    if (r.Problem != nullptr) {
         problem = r.Problem;
         return nullptr;
     }

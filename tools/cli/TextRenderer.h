@@ -1,9 +1,12 @@
 // Turns the database's GBK texts into output texts, remembering each result
 // by the text's address: the library hands texts out in place, so one
 // address is one text for as long as the database stays loaded, and a
-// database has far fewer distinct texts than records.
+// database has far fewer distinct texts than records. What is remembered is
+// bounded in bytes, and a long text is converted each time it is asked for,
+// so that records pointing into one long text cannot fill the memory.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -13,6 +16,8 @@
 
 namespace cli {
 
+// A returned text stays valid until two more texts have been asked for: a
+// caller may hold a record's Region and Org at once.
 class TextRenderer {
 public:
     TextRenderer(Encoding encoding, GbkText& gbk) : FEncoding(encoding), FGbk(gbk) {}
@@ -27,15 +32,26 @@ public:
 
 private:
     struct Rendered {
-        std::string Display;
-        std::string Exact;
-        std::string Problem;  // why Exact cannot be had, empty when it can
+        std::string Exact;            // for a text with a Problem, its display form
+        std::string Display;          // empty when the display form is Exact
+        const char* Problem = nullptr;  // why Exact cannot be had, null when it can
+        bool DisplayIsExact = true;
+        const std::string& DisplayText() const { return DisplayIsExact ? Exact : Display; }
     };
+    using Cache = std::unordered_map<const char*, Rendered>;
     const Rendered& Render(const char* text);
+    Rendered Convert(const char* text, std::size_t length);
 
     Encoding FEncoding;
     GbkText& FGbk;
-    std::unordered_map<const char*, Rendered> FCache;
+    // Two generations: when the newer one is full the older one goes, so
+    // what the last calls returned is still in one of them.
+    Cache FCache;
+    Cache FOlder;
+    std::size_t FCacheBytes = 0;
+    // Long texts, never remembered: the last two take turns here.
+    Rendered FLong[2];
+    int FLastLong = 0;
 };
 
 // Appends range<TAB>Region<TAB>Org of a record as lookup and search show it.
