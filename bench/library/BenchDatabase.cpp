@@ -1,6 +1,7 @@
 #include "BenchDatabase.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
@@ -140,6 +141,16 @@ const std::string& BenchDatabasePath(BenchLayout layout) {
     }
     static const TBenchFile file(BenchDatabaseBytes(layout));
     return file.Path();
+}
+
+std::unique_ptr<char[]> ReadWhole(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    const off_t size = lseek(fd, 0, SEEK_END);
+    lseek(fd, 0, SEEK_SET);
+    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+    for (off_t done = 0; done < size;) done += read(fd, buffer.get() + done, static_cast<size_t>(size - done));
+    close(fd);
+    return buffer;
 }
 
 void LoadBenchFile(const std::string& path) {

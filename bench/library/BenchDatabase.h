@@ -3,6 +3,7 @@
 // few thousand places and a few hundred organisations.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace bench {
@@ -22,6 +23,10 @@ const std::string& BenchDatabasePath(BenchLayout layout = BenchLayout::MostlyRet
 
 // The file's bytes.
 const std::string& BenchDatabaseBytes(BenchLayout layout = BenchLayout::MostlyReturns);
+
+// The file read into a new block with plain read() calls: what a load is
+// measured against.
+std::unique_ptr<char[]> ReadWhole(const std::string& path);
 
 // Loads the file at `path` unless the last call loaded it already.
 void LoadBenchFile(const std::string& path);

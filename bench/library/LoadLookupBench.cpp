@@ -22,20 +22,9 @@
 
 namespace {
 
-// The file read into a new block with plain read() calls.
-std::unique_ptr<char[]> ReadWhole(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    const off_t size = lseek(fd, 0, SEEK_END);
-    lseek(fd, 0, SEEK_SET);
-    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
-    for (off_t done = 0; done < size;) done += read(fd, buffer.get() + done, static_cast<size_t>(size - done));
-    close(fd);
-    return buffer;
-}
-
 void BM_PlainRead(benchmark::State& state) {
     const std::string& path = bench::BenchDatabasePath();
-    for (auto _ : state) benchmark::DoNotOptimize(ReadWhole(path).get());
+    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(path).get());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench::BenchDatabaseBytes().size()));
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
