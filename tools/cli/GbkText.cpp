@@ -9,26 +9,27 @@ namespace {
 // glibc's CP936 is GBK with the euro sign at 0x80, as Windows has it.
 constexpr const char* kGbk = "CP936";
 
-iconv_t OpenConverter(const char* to, const char* from) {
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("no iconv conversion from ") + from + " to " + to);
-    return converter;
+const iconv_t kNotOpen = reinterpret_cast<iconv_t>(-1);
+
+// Both encodings keep ASCII as it is.
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
 }
 
 }  // namespace
 
-GbkText::GbkText()
-    : FToGbk(OpenConverter(kGbk, "UTF-8")), FToUtf8(OpenConverter("UTF-8", kGbk)) {}
+GbkText::GbkText() : FToGbk(kNotOpen), FToUtf8(kNotOpen) {}
 
 GbkText::~GbkText() {
-    iconv_close(FToGbk);
-    iconv_close(FToUtf8);
+    if (FToGbk != kNotOpen) iconv_close(FToGbk);
+    if (FToUtf8 != kNotOpen) iconv_close(FToUtf8);
 }
 
-std::optional<std::string> GbkText::ToGbk(std::string_view utf8) { return Convert(FToGbk, utf8); }
+std::optional<std::string> GbkText::ToGbk(std::string_view utf8) { return Convert(FToGbk, kGbk, "UTF-8", utf8); }
 
-std::optional<std::string> GbkText::ToUtf8(std::string_view gbk) { return Convert(FToUtf8, gbk); }
+std::optional<std::string> GbkText::ToUtf8(std::string_view gbk) { return Convert(FToUtf8, "UTF-8", kGbk, gbk); }
 
 std::string GbkText::ToUtf8Replacing(std::string_view gbk) {
     if (auto whole = ToUtf8(gbk)) return *whole;
@@ -51,7 +52,12 @@ std::string GbkText::ToUtf8Replacing(std::string_view gbk) {
     return out;
 }
 
-std::optional<std::string> GbkText::Convert(iconv_t converter, std::string_view in) {
+std::optional<std::string> GbkText::Convert(iconv_t& converter, const char* to, const char* from, std::string_view in) {
+    if (IsAscii(in)) return std::string(in);
+    if (converter == kNotOpen) {
+        converter = iconv_open(to, from);
+        if (converter == kNotOpen) throw std::runtime_error(std::string("no iconv conversion from ") + from + " to " + to);
+    }
     iconv(converter, nullptr, nullptr, nullptr, nullptr);  // fresh shift state
     std::string out(in.size() * 2 + 8, '\0');
     char* inPtr = const_cast<char*>(in.data());  // iconv's signature; it does not write

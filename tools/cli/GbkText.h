@@ -1,6 +1,8 @@
 // Conversion between UTF-8 and GBK (code page 936), the encoding of every
 // text inside a database. Built on iconv; one converter pair per object, so
-// keep one object around instead of making one per text.
+// keep one object around instead of making one per text. Each converter is
+// opened when first needed: opening one loads iconv's GBK module, a good
+// part of what a one-address lookup costs, and ASCII texts need neither.
 #pragma once
 
 #include <iconv.h>
@@ -33,7 +35,7 @@ public:
     bool IsValidGbk(std::string_view gbk) { return ToUtf8(gbk).has_value(); }
 
 private:
-    static std::optional<std::string> Convert(iconv_t converter, std::string_view in);
+    static std::optional<std::string> Convert(iconv_t& converter, const char* to, const char* from, std::string_view in);
 
     iconv_t FToGbk;
     iconv_t FToUtf8;
