@@ -1,8 +1,9 @@
 // Conversion between UTF-8 and GBK (code page 936), the encoding of every
-// text inside a database. Built on iconv; one converter pair per object, so
-// keep one object around instead of making one per text. Each converter is
-// opened when first needed: opening one loads iconv's GBK module, a good
-// part of what a one-address lookup costs, and ASCII texts need neither.
+// text inside a database. GBK is read with a table made from iconv when the
+// tool is built, and written with iconv; one converter per object, opened
+// when first needed, so keep one object around instead of making one per
+// text. Loading iconv's GBK module is a good part of what a one-address
+// lookup costs, and reading texts needs none.
 #pragma once
 
 #include <iconv.h>
@@ -35,10 +36,7 @@ public:
     bool IsValidGbk(std::string_view gbk) { return ToUtf8(gbk).has_value(); }
 
 private:
-    static std::optional<std::string> Convert(iconv_t& converter, const char* to, const char* from, std::string_view in);
-
     iconv_t FToGbk;
-    iconv_t FToUtf8;
 };
 
 }  // namespace cli
