@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,8 @@ std::string SampleLikeDatabase() {
     return qqwry::BuildDatabase(records);
 }
 
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
 class TDatabaseFile {
 public:
     TDatabaseFile() {
@@ -59,8 +62,9 @@ private:
     std::string FPath;
 };
 
-// Runs the program with its output thrown away; its exit code, or -1.
-int Run(std::vector<std::string> args) {
+// Runs the program with its output thrown away; its exit code, or -1. The
+// CPU time it took goes to `cpuSeconds` when given.
+int Run(std::vector<std::string> args, double* cpuSeconds = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -72,15 +76,16 @@ int Run(std::vector<std::string> args) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (cpuSeconds) *cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 double ChildCpuSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
 // Wall time per process, which on a shared machine includes waiting for a
@@ -103,17 +108,53 @@ void BM_NorrithLookupOneAddress(benchmark::State& state) {
 }
 BENCHMARK(BM_NorrithLookupOneAddress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
 
-void BM_MmdblookupOneAddress(benchmark::State& state) {
+// The MaxMind DB to compare with, or null after marking the benchmark skipped.
+const char* MmdbOrSkip(benchmark::State& state) {
     const char* mmdb = std::getenv("NORRITH_BENCH_MMDB");
-    if (!mmdb || !std::filesystem::exists(mmdb) || Run({"mmdblookup", "--version"}) != 0) {
-        state.SkipWithError("set NORRITH_BENCH_MMDB to a MaxMind DB file and install mmdb-bin");
-        for (auto _ : state) {
-        }
-        return;
+    if (mmdb && std::filesystem::exists(mmdb) && Run({"mmdblookup", "--version"}) == 0) return mmdb;
+    state.SkipWithError("set NORRITH_BENCH_MMDB to a MaxMind DB file and install mmdb-bin");
+    for (auto _ : state) {
     }
-    TimeProcesses(state, {"mmdblookup", "--file", mmdb, "--ip", "8.8.8.8"});
+    return nullptr;
+}
+
+void BM_MmdblookupOneAddress(benchmark::State& state) {
+    if (const char* mmdb = MmdbOrSkip(state)) TimeProcesses(state, {"mmdblookup", "--file", mmdb, "--ip", "8.8.8.8"});
 }
 BENCHMARK(BM_MmdblookupOneAddress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The two programs in turns, so that the load others put on a shared machine
+// falls on both alike: each one's median and least CPU time per process, and
+// their ratios.
+void BM_NorrithAgainstMmdblookup(benchmark::State& state) {
+    static const TDatabaseFile file;
+    const char* mmdb = MmdbOrSkip(state);
+    if (!mmdb) return;
+    std::vector<double> norrith, peer;
+    for (auto _ : state) {
+        double ours = 0, theirs = 0;
+        if (Run({NORRITH_TOOL, "lookup", file.Path(), "8.8.8.8"}, &ours) != 0 ||
+            Run({"mmdblookup", "--file", mmdb, "--ip", "8.8.8.8"}, &theirs) != 0) {
+            state.SkipWithError("a program failed");
+            break;
+        }
+        norrith.push_back(ours * 1e3);
+        peer.push_back(theirs * 1e3);
+    }
+    if (norrith.empty()) return;
+    const double ourMin = *std::min_element(norrith.begin(), norrith.end());
+    const double peerMin = *std::min_element(peer.begin(), peer.end());
+    state.counters["norrith_cpu_ms_median"] = Median(norrith);
+    state.counters["mmdblookup_cpu_ms_median"] = Median(peer);
+    state.counters["ratio_median"] = Median(norrith) / Median(peer);
+    state.counters["ratio_min"] = ourMin / peerMin;
+}
+BENCHMARK(BM_NorrithAgainstMmdblookup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 }  // namespace
 

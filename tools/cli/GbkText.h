@@ -1,6 +1,9 @@
 // Conversion between UTF-8 and GBK (code page 936), the encoding of every
-// text inside a database. Built on iconv; one converter pair per object, so
-// keep one object around instead of making one per text.
+// text inside a database. GBK is read with a table made from iconv when the
+// tool is built, and written with iconv; one converter per object, opened
+// when first needed, so keep one object around instead of making one per
+// text. Loading iconv's GBK module is a good part of what a one-address
+// lookup costs, and reading texts needs none.
 #pragma once
 
 #include <iconv.h>
@@ -33,10 +36,7 @@ public:
     bool IsValidGbk(std::string_view gbk) { return ToUtf8(gbk).has_value(); }
 
 private:
-    static std::optional<std::string> Convert(iconv_t converter, std::string_view in);
-
     iconv_t FToGbk;
-    iconv_t FToUtf8;
 };
 
 }  // namespace cli

@@ -1,0 +1,86 @@
+// Reading GBK without iconv: the tool's own decoder must answer exactly as
+// iconv's CP936 does, valid or not, for every character and every pair of
+// characters that can follow each other.
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <optional>
+#include <string>
+
+#include "GbkText.h"
+
+namespace {
+
+std::optional<std::string> IconvToUtf8(iconv_t converter, const std::string& gbk) {
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    std::string out(gbk.size() * 4 + 8, '\0');
+    char* inPtr = const_cast<char*>(gbk.data());
+    std::size_t inLeft = gbk.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+class GbkDecoding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FIconv = iconv_open("UTF-8", "CP936");
+        ASSERT_NE(FIconv, reinterpret_cast<iconv_t>(-1));
+    }
+    void TearDown() override { iconv_close(FIconv); }
+
+    // Counts the inputs where the two disagree, reporting the first few.
+    void Compare(const std::string& gbk, int& differences) {
+        const auto expected = IconvToUtf8(FIconv, gbk);
+        const auto got = FGbk.ToUtf8(gbk);
+        if (got == expected) return;
+        if (++differences <= 5) {
+            std::string hex;
+            for (const char c : gbk) {
+                hex.push_back(' ');
+                hex.append(std::to_string(static_cast<unsigned char>(c)));
+            }
+            ADD_FAILURE() << "bytes" << hex << ": " << (got ? *got : "(refused)") << " against iconv's "
+                          << (expected ? *expected : "(refused)");
+        }
+    }
+
+    iconv_t FIconv = reinterpret_cast<iconv_t>(-1);
+    cli::GbkText FGbk;
+};
+
+TEST_F(GbkDecoding, AgreesWithIconvOnEveryOneAndTwoByteText) {
+    int differences = 0;
+    Compare("", differences);
+    for (int a = 0; a < 256; ++a) {
+        Compare(std::string(1, static_cast<char>(a)), differences);
+        for (int b = 0; b < 256; ++b) Compare({static_cast<char>(a), static_cast<char>(b)}, differences);
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+// A third byte after each non-ASCII pair: where a refused pair leaves off and
+// how a cut-off character at the end is taken.
+TEST_F(GbkDecoding, AgreesWithIconvWhereAPairIsFollowed) {
+    int differences = 0;
+    for (int a = 0x80; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            for (const int c : {0x00, 0x41, 0x7F, 0x80, 0x81, 0xA1, 0xFE, 0xFF})
+                Compare({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)}, differences);
+    EXPECT_EQ(differences, 0);
+}
+
+TEST(GbkText, RoundTripsAndReplacesWhatIsNotGbk) {
+    cli::GbkText gbk;
+    const std::string text = "北京 example.net €";
+    const auto bytes = gbk.ToGbk(text);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(gbk.ToUtf8(*bytes), text);
+    EXPECT_EQ(gbk.ToUtf8Replacing("\xB1\xB1\xFF" "a\xB1"), "北\xEF\xBF\xBD" "a\xEF\xBF\xBD");
+    EXPECT_FALSE(gbk.ToGbk("\xFF"));
+}
+
+}  // namespace
