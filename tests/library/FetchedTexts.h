@@ -40,4 +40,16 @@ inline int32_t FirstMatch(const TextPairs& texts, int32_t start, const std::stri
     return 0;
 }
 
+// Every match the library gives, each search starting after the last match,
+// as a caller stepping through the matches does.
+inline std::vector<int32_t> WalkedMatches(const std::string& pattern, int mode) {
+    std::vector<int32_t> found;
+    for (int32_t start = 1;;) {
+        const TIPInfoRec* r = SearchRecord(start, pattern.c_str(), static_cast<uint8_t>(mode));
+        if (!r) return found;
+        found.push_back(r->Index);
+        start = r->Index + 1;
+    }
+}
+
 }  // namespace testdb

@@ -84,17 +84,11 @@ TEST(FuzzRegression, SearchOverEveryTailOfOneText) {
         for (const std::string& pattern : patterns) {
             for (int mode : {1, 5, 9, 13, 3, 2}) {  // Region: contains, equals, folded; both texts; Org
                 SCOPED_TRACE(testing::Message() << testing::PrintToString(pattern) << " mode " << mode);
-                std::vector<int32_t> expected, found;
+                std::vector<int32_t> expected;
                 for (size_t i = 0; i < order->size(); ++i)
                     if (RecordMatches(kRun.substr((*order)[i]), "O", pattern, mode))
                         expected.push_back(static_cast<int32_t>(i + 1));
-                for (int32_t start = 1;;) {
-                    const TIPInfoRec* r = SearchRecord(start, pattern.c_str(), static_cast<uint8_t>(mode));
-                    if (!r) break;
-                    found.push_back(r->Index);
-                    start = r->Index + 1;
-                }
-                EXPECT_EQ(found, expected);
+                EXPECT_EQ(WalkedMatches(pattern, mode), expected);
             }
         }
     }

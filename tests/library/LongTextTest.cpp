@@ -127,15 +127,9 @@ TEST(LongText, RepetitivePatternsMatchAsTheCharactersSay) {
             for (const std::string& pattern : patterns) {
                 for (int mode : {1, 9, 3, 13}) {
                     SCOPED_TRACE(testing::Message() << testing::PrintToString(pattern) << " mode " << mode);
-                    std::vector<int32_t> expected, found;
+                    std::vector<int32_t> expected;
                     for (int32_t i = 1; (i = FirstMatch(fetched, i, pattern, mode)) != 0; ++i) expected.push_back(i);
-                    for (int32_t start = 1;;) {
-                        const TIPInfoRec* r = SearchRecord(start, pattern.c_str(), static_cast<uint8_t>(mode));
-                        if (!r) break;
-                        found.push_back(r->Index);
-                        start = r->Index + 1;
-                    }
-                    EXPECT_EQ(found, expected);
+                    EXPECT_EQ(WalkedMatches(pattern, mode), expected);
                 }
             }
         }

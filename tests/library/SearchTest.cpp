@@ -1,6 +1,7 @@
 // Address lookup and text search.
 #include <random>
 
+#include "FetchedTexts.h"
 #include "LibraryFixture.h"
 
 using namespace testdb;
@@ -329,20 +330,14 @@ TEST(SearchRecord, SteppingFindsEveryMatchInOrder) {
     for (const std::string& pattern : patterns) {
         for (int mode : {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15}) {
             SCOPED_TRACE(testing::Message() << testing::PrintToString(pattern) << " mode " << mode);
-            std::vector<int32_t> expected, found;
+            std::vector<int32_t> expected;
             for (size_t i = 0; i < records.size(); ++i) {
                 const bool exact = mode & smExact, fold = mode & smIgnoreCase;
                 const bool region = (mode & smRegion) && ReferenceMatch(records[i].Region, pattern, exact, fold);
                 const bool org = (mode & smOrg) && ReferenceMatch(records[i].Org, pattern, exact, fold);
                 if (region || org) expected.push_back(static_cast<int32_t>(i + 1));
             }
-            for (int32_t start = 1;;) {
-                TIPInfoRec* r = SearchRecord(start, pattern.c_str(), static_cast<uint8_t>(mode));
-                if (!r) break;
-                found.push_back(r->Index);
-                start = r->Index + 1;
-            }
-            EXPECT_EQ(found, expected);
+            EXPECT_EQ(WalkedMatches(pattern, mode), expected);
         }
     }
 }
