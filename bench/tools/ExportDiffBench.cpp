@@ -15,21 +15,15 @@
 #include <vector>
 
 #include "Commands.h"
-#include "GbkText.h"
 #include "QQWryWriter.h"
+#include "SamplePlaces.h"
 
 namespace {
 
 // `records` ranges; `changed` of them, chosen at random, get other texts and
 // a shifted start, as a new release of a database would.
 std::string SampleLikeDatabase(int records, int changed, unsigned seed) {
-    cli::GbkText gbk;
-    const char* names[] = {"中国", "美国", "日本", "德国", "英国", "法国", "澳大利亚", "荷兰", "俄罗斯", "加拿大"};
-    std::vector<std::pair<std::string, std::string>> places;
-    for (int i = 0; i < 250; ++i) {
-        const std::string code{static_cast<char>('A' + i / 26 % 26), static_cast<char>('A' + i % 26)};
-        places.emplace_back(*gbk.ToGbk(std::string(names[i % 10]) + (i < 10 ? "" : std::to_string(i))), code);
-    }
+    const std::vector<std::pair<std::string, std::string>> places = bench::SamplePlaces();
     std::mt19937 same(7);
     std::mt19937 other(seed);
     std::vector<qqwry::WriterRecord> list;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "AddressText.h"
-#include "GbkText.h"
 #include "QQWryWriter.h"
+#include "SamplePlaces.h"
 
 namespace {
 
@@ -27,13 +27,7 @@ constexpr int kRecords = 400000;
 constexpr int kAddresses = 1000000;
 
 std::vector<qqwry::WriterRecord> SampleLikeRecords() {
-    cli::GbkText gbk;
-    const char* names[] = {"中国", "美国", "日本", "德国", "英国", "法国", "澳大利亚", "荷兰", "俄罗斯", "加拿大"};
-    std::vector<std::pair<std::string, std::string>> places;
-    for (int i = 0; i < 250; ++i) {
-        const std::string code{static_cast<char>('A' + i / 26 % 26), static_cast<char>('A' + i % 26)};
-        places.emplace_back(*gbk.ToGbk(std::string(names[i % 10]) + (i < 10 ? "" : std::to_string(i))), code);
-    }
+    const std::vector<std::pair<std::string, std::string>> places = bench::SamplePlaces();
     std::mt19937 random(7);
     std::vector<qqwry::WriterRecord> records;
     records.reserve(kRecords);
