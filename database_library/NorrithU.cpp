@@ -128,6 +128,9 @@ struct TSearchMemory {
     std::vector<uint32_t> Touched;  // words set since the last clearing
     std::string Pattern;            // what the words hold answers for
     uint8_t Options = 0;
+    // Whether the pattern's bytes were sought in the whole file, and found.
+    bool FileSought = false;
+    bool MayBeInFile = true;
 };
 TSearchMemory SearchMemory;
 
@@ -726,7 +729,6 @@ public:
             if (length == 1 && ignoreCase) {
                 FFoldable[at] = true;
                 FPattern[at] = Fold(FPattern[at]);
-                FFoldsLetters |= FPattern[at] >= 'A' && FPattern[at] <= 'Z';
             }
             at += length;
             FPrefixBytes.push_back(static_cast<uint32_t>(at));
@@ -738,6 +740,11 @@ public:
             while (k > 0 && FChars[i] != FChars[k]) k = FBorders[k - 1];
             if (FChars[i] == FChars[k]) ++k;
             FBorders[i] = static_cast<uint32_t>(k);
+        }
+        for (size_t j = 0; j < FPattern.size(); ++j) {
+            const bool letter = FFoldable[j] && FPattern[j] >= 'A' && FPattern[j] <= 'Z';
+            FLooseBits.push_back(letter ? 0x20 : 0);
+            FLoose.push_back(static_cast<uint8_t>(FPattern[j] | FLooseBits.back()));
         }
     }
 
@@ -765,19 +772,40 @@ public:
 
     size_t Bytes() const { return FPattern.size(); }
 
-    // False when the `length` bytes at `text` cannot hold a match: a byte
-    // search that ignores where characters begin. Without letters to fold,
-    // a match is the pattern's own bytes.
-    bool MayBeIn(const uint8_t* text, size_t length) const {
-        if (FFoldsLetters) return true;
-        const size_t n = FPattern.size();
-        const uint8_t* end = text + length;
-        for (const uint8_t* p = text; end - p >= static_cast<std::ptrdiff_t>(n);) {
-            p = static_cast<const uint8_t*>(std::memchr(p, FPattern[0], static_cast<size_t>(end - p) - n + 1));
-            if (!p) return false;
-            if (std::memcmp(p + 1, FPattern.data() + 1, n - 1) == 0) return true;
-            ++p;
+    // False when the `length` bytes at `bytes` cannot hold a match: a byte
+    // search that ignores where characters begin, a letter the search folds
+    // matching in either case. The blocks compare the pattern's first and last
+    // bytes at 16 places at once, and only where both agree are the bytes
+    // between compared.
+    bool MayBeIn(const uint8_t* bytes, size_t length) const {
+        const size_t n = FLoose.size();
+        if (length < n) return false;
+        const size_t last = n - 1;
+        const size_t starts = length - last;  // places a match may begin
+        size_t at = 0;
+#if defined(__GNUC__)
+        using TBlock = uint8_t __attribute__((vector_size(16)));
+        TBlock firstBits, firstByte, lastBits, lastByte;
+        for (int k = 0; k < 16; ++k) {
+            firstBits[k] = FLooseBits[0];
+            firstByte[k] = FLoose[0];
+            lastBits[k] = FLooseBits[last];
+            lastByte[k] = FLoose[last];
         }
+        for (; starts - at >= 16; at += 16) {
+            TBlock firsts, lasts;
+            std::memcpy(&firsts, bytes + at, 16);
+            std::memcpy(&lasts, bytes + at + last, 16);
+            const auto agree = ((firsts | firstBits) == firstByte) & ((lasts | lastBits) == lastByte);
+            uint64_t halves[2];
+            std::memcpy(halves, &agree, 16);
+            if ((halves[0] | halves[1]) == 0) continue;
+            for (size_t k = at; k < at + 16; ++k)
+                if (LooselyAt(bytes + k)) return true;
+        }
+#endif
+        for (; at < starts; ++at)
+            if (LooselyAt(bytes + at)) return true;
         return false;
     }
 
@@ -793,6 +821,13 @@ public:
     bool Equals(const uint8_t* text) const { return MatchesAt(text) && text[FPattern.size()] == 0; }
 
 private:
+    // The pattern's bytes at `p`, letters the search folds in either case.
+    bool LooselyAt(const uint8_t* p) const {
+        for (size_t j = 0; j < FLoose.size(); ++j)
+            if ((p[j] | FLooseBits[j]) != FLoose[j]) return false;
+        return true;
+    }
+
     // Stops at the text's 0x00 at the latest: no pattern byte is 0x00.
     bool MatchesAt(const uint8_t* text) const {
         for (size_t j = 0; j < FPattern.size(); ++j) {
@@ -807,9 +842,12 @@ private:
     std::vector<uint32_t> FChars;
     std::vector<uint32_t> FPrefixBytes;  // bytes of the first i + 1 characters
     std::vector<uint32_t> FBorders;
+    // For MayBeIn: the pattern's bytes with 0x20 set in the letters the
+    // search folds (FLooseBits), so that either case of the letter matches.
+    std::vector<uint8_t> FLoose;
+    std::vector<uint8_t> FLooseBits;
     bool FExact;
     bool FIgnoreCase;
-    bool FFoldsLetters = false;
 };
 
 bool IsSearchMode(uint8_t mode) {
@@ -840,6 +878,7 @@ public:
         FMemory.Touched.clear();
         FMemory.Pattern = pattern;
         FMemory.Options = options;
+        FMemory.FileSought = false;
         Remember(FSize, false);  // the empty text, at the image's trailing 0x00
     }
 
@@ -848,6 +887,17 @@ public:
         if (const uint32_t state = StateOf(offset) & kStateBits) return state == kMatched;
         return Compare(offset);
     }
+
+    // Whether any text of the file can match: false when the pattern's bytes
+    // are nowhere in it. Sought once for the pattern.
+    bool MayMatchAnywhere() {
+        if (!FMemory.FileSought) {
+            FMemory.MayBeInFile = FMatcher.MayBeIn(FBase, FSize);
+            FMemory.FileSought = true;
+        }
+        return FMemory.MayBeInFile;
+    }
+    bool KnownToMatchNowhere() const { return FMemory.FileSought && !FMemory.MayBeInFile; }
 
     // Whether the Org after the inline text at `offset` is known not to match.
     bool OrgAfterMisses(size_t offset) const { return StateOf(offset) & kOrgAfterMiss; }
@@ -1055,6 +1105,8 @@ bool OrgMatches(const TRecordTexts& texts, TSearchMemo& memo) {
     return !memo.OrgAfterMisses(texts.Region) && OrgAfterTextMatches(texts.Region, memo);
 }
 
+constexpr int32_t kRecordsBeforeAsking = 4096;
+
 // The first record from `start` on whose texts match, or -1.
 // Each kind of scan is a loop of its own, compiled for speed however seldom
 // the compiler guesses the call is made.
@@ -1063,8 +1115,15 @@ NORRITH_LOOP int32_t ScanRecords(int32_t start, TSearchMemo& memo) {
     const TDatabaseImage& image = Database.Image;
     const int32_t count = Database.RecordCount;
     const int32_t prefetchEnd = count - kPrefetchRecords;
+    if (memo.KnownToMatchNowhere()) return -1;
+    // A scan that has found nothing for a while asks whether the pattern is in
+    // the file at all. Reading the bytes once costs less than most of a scan,
+    // whose reads of shared pairs jump about the file, and a call that soon
+    // finds its match never pays for it.
+    const int32_t askAt = start + kRecordsBeforeAsking;
     const uint8_t* entry = EntryAt(Database, start);
     for (int32_t i = start; i <= count; ++i, entry += kEntrySize) {
+        if (i == askAt && !memo.MayMatchAnywhere()) return -1;
         if (i <= prefetchEnd) PrefetchMoveTarget(image, entry + kPrefetchRecords * kEntrySize);
         const uint32_t recordOffset = Load24(entry + 4);
         TRecordTexts texts;

@@ -107,6 +107,7 @@ std::string Generate(BenchLayout layout) {
             r.Org = orgs[random() % orgs.size()] + ToGbk(std::to_string(i % 97));  // mostly a new pair
         }
     }
+    records.back().Org = kLastRecordOrg;
     return qqwry::BuildDatabase(records);
 }
 

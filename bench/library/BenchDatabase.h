@@ -18,6 +18,9 @@ enum class BenchLayout {
     SharedPairs,
 };
 
+// The last record's Org, which no other record holds: 测试站 in GBK.
+inline constexpr char kLastRecordOrg[] = "\xB2\xE2\xCA\xD4\xD5\xBE";
+
 // Path of the generated file, written once per process.
 const std::string& BenchDatabasePath(BenchLayout layout = BenchLayout::MostlyReturns);
 

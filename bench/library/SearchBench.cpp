@@ -102,6 +102,26 @@ BENCHMARK(BM_FullScanByLayout)
                    {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// A text only the last record holds, so every search scans all records and
+// finds it at the end: what the scan itself costs when the text's bytes are
+// in the file.
+void BM_ScanToTheLastRecordByLayout(benchmark::State& state) {
+    bench::LoadBenchFile(bench::BenchDatabasePath(LayoutOf(state.range(1))));
+    const auto mode = static_cast<uint8_t>(state.range(0));
+    const int32_t last = GetIPCount();
+    const char* held[] = {bench::kLastRecordOrg, bench::kLastRecordOrg + 2};  // 测试站, 试站
+    int turn = 0;
+    for (auto _ : state) {
+        const TIPInfoRec* r = SearchRecord(1, held[turn ^= 1], mode);
+        if (!r || r->Index != last) state.SkipWithError("the last record did not match");
+    }
+    state.SetItemsProcessed(state.iterations() * GetIPCount());
+}
+BENCHMARK(BM_ScanToTheLastRecordByLayout)
+    ->ArgNames({"mode", "layout"})
+    ->ArgsProduct({{smOrg, smRegion | smOrg, smRegion | smOrg | smIgnoreCase}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_MemmemByLayout(benchmark::State& state) {
     const std::string& image = bench::BenchDatabaseBytes(LayoutOf(state.range(0)));
     for (auto _ : state) {

@@ -316,16 +316,11 @@ TEST(SearchRecord, MatchesWholeGbkCharactersOnly) {
     }
 }
 
-TEST(SearchRecord, SteppingFindsEveryMatchInOrder) {
-    // Shared texts (the search compares each once) and every valid mode,
-    // against the character-by-character reference.
-    const std::string texts[] = {"\xB1\xB1\xBE\xA9\xCA\xD0", "\xB1\xB1\xBE\xA9", "beijing", "BeiJing Telecom",
-                                 "\xB0\x41" "A", "", "EXAMPLE.NET", "\xC9\xCF\xBA\xA3" "abc"};
-    const std::string patterns[] = {"\xB1\xB1\xBE\xA9", "beijing", "A", "abc", "EXAMPLE.NET", "e"};
-    std::mt19937 random(7);
-    std::vector<qqwry::WriterRecord> records;
-    for (uint32_t i = 0; i < 400; ++i)
-        records.push_back({i * 16, i * 16 + 15, texts[random() % 8], texts[random() % 8]});
+namespace {
+
+// Walks every match of each pattern in every valid mode over `records`,
+// against the character-by-character reference.
+void ExpectEveryMatchInOrder(const std::vector<qqwry::WriterRecord>& records, const std::vector<std::string>& patterns) {
     ASSERT_TRUE(Load(records));
     for (const std::string& pattern : patterns) {
         for (int mode : {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15}) {
@@ -340,4 +335,31 @@ TEST(SearchRecord, SteppingFindsEveryMatchInOrder) {
             EXPECT_EQ(WalkedMatches(pattern, mode), expected);
         }
     }
+}
+
+const std::string kSteppingTexts[] = {"\xB1\xB1\xBE\xA9\xCA\xD0", "\xB1\xB1\xBE\xA9", "beijing", "BeiJing Telecom",
+                                      "\xB0\x41" "A", "", "EXAMPLE.NET", "\xC9\xCF\xBA\xA3" "abc"};
+
+}  // namespace
+
+TEST(SearchRecord, SteppingFindsEveryMatchInOrder) {
+    // Shared texts (the search compares each once) and every valid mode.
+    std::mt19937 random(7);
+    std::vector<qqwry::WriterRecord> records;
+    for (uint32_t i = 0; i < 400; ++i)
+        records.push_back({i * 16, i * 16 + 15, kSteppingTexts[random() % 8], kSteppingTexts[random() % 8]});
+    ExpectEveryMatchInOrder(records, {"\xB1\xB1\xBE\xA9", "beijing", "A", "abc", "EXAMPLE.NET", "e"});
+}
+
+TEST(SearchRecord, LongScansStillFindTheLastRecords) {
+    // Thousands of records that never match before a few that may: a long
+    // scan asks whether the pattern's bytes are in the file at all, and must
+    // not rule out a match in either case, nor bytes that are there but
+    // not as whole characters.
+    std::vector<qqwry::WriterRecord> records;
+    for (uint32_t i = 0; i < 9000; ++i) records.push_back({i * 16, i * 16 + 15, "\xB1\xB1", "q"});
+    for (uint32_t i = 0; i < 8; ++i)
+        records.push_back({(9000 + i) * 16, (9000 + i) * 16 + 15, kSteppingTexts[i], kSteppingTexts[7 - i]});
+    ExpectEveryMatchInOrder(records, {"example.net", "Example", "BEIJING", "\xB1\xBE", "\xBA\xA3" "ABC", "\x41" "A",
+                                      "\xC4\xCF\xBC\xAB", "zz"});
 }
