@@ -59,10 +59,11 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 [ "$(readlink "$prefix/lib/libnorrith.so")" = libnorrith.so.1 ] || fail "libnorrith.so does not link to libnorrith.so.1"
 readelf -d "$prefix/lib/libnorrith.so.1" | grep -q 'SONAME.*\[libnorrith.so.1\]' || fail "the library's SONAME is not libnorrith.so.1"
-for program in brevand norrith; do
-  runpath=$(readelf -d "$prefix/bin/$program" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
-  [ "$runpath" = '$ORIGIN/../lib' ] || fail "installed $program has the run path '$runpath'"
-done
+runpath=$(readelf -d "$prefix/bin/brevand" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
+[ "$runpath" = '$ORIGIN/../lib' ] || fail "installed brevand has the run path '$runpath'"
+# The tool carries its own library and C++ runtime, for a fast start.
+needed=$(readelf -d "$prefix/bin/norrith" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+[ "$needed" = "libc.so.6 " ] || fail "installed norrith needs more than the C library: $needed"
 # Run from elsewhere, with nothing pointing at the prefix: the run paths find the library.
 printf '0.0.0.0\t192.0.1.255\t未分配地址\t\n192.0.2.0\t192.0.2.255\t示例网络\texample.net\n192.0.3.0\t255.255.255.255\t未分配地址\t\n' >"$work/records.txt"
 (cd / && "$prefix/bin/norrith" make "$work/records.txt" "$work/sample.dat") || fail "the installed norrith does not run"
@@ -155,9 +156,9 @@ else
     fail "the package has no /usr/lib/$multiarch/libnorrith.so.1"
   for program in brevand norrith; do
     readelf -d "$work/deb/usr/bin/$program" | grep -q 'R\(UN\)\?PATH' && fail "the packaged $program has a run path"
-    readelf -d "$work/deb/usr/bin/$program" | grep -q 'NEEDED.*\[libnorrith.so.1\]' ||
-      fail "the packaged $program does not need libnorrith.so.1"
   done
+  readelf -d "$work/deb/usr/bin/brevand" | grep -q 'NEEDED.*\[libnorrith.so.1\]' ||
+    fail "the packaged brevand does not need libnorrith.so.1"
   depends=$(dpkg-deb -f "$program_deb" Depends)
   for needed in qt6-qpa-plugins fonts-wqy-microhei qt6-translations-l10n libc6 libqt6widgets6; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "brevand does not depend on $needed: $depends"
