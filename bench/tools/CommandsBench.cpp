@@ -173,6 +173,9 @@ void BM_LongTextSearchEveryMatch(benchmark::State& state) {
 void BM_LongTextDump(benchmark::State& state) {
     Measure(state, {"dump", OneLongTextDatabase(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)))}, 0);
 }
+void BM_LongTextExportCsv(benchmark::State& state) {
+    Measure(state, {"export", OneLongTextDatabase(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1))), "-"}, 0);
+}
 #define LONG_TEXT_FILES ArgNames({"MiB", "records"})->Args({4, 1000})->Args({3, 100000})
 BENCHMARK(BM_LongTextInfo)->LONG_TEXT_FILES->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_LongTextLookup)->LONG_TEXT_FILES->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -180,5 +183,6 @@ BENCHMARK(BM_LongTextSearchFindingNothing)->LONG_TEXT_FILES->Unit(benchmark::kMi
 // Gigabytes of output: the smaller files, whose output grows as records x text.
 BENCHMARK(BM_LongTextSearchEveryMatch)->ArgNames({"MiB", "records"})->Args({1, 1000})->Args({4, 1000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_LongTextDump)->ArgNames({"MiB", "records"})->Args({1, 1000})->Args({4, 1000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LongTextExportCsv)->ArgNames({"MiB", "records"})->Args({1, 1000})->Args({4, 1000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The commands on a file whose records point at suffixes of one long text:
 // texts too long to be remembered, a Region and an Org both long on one
-// line, and distinct texts counted by content.
+// line, distinct texts counted by content, and the commands that keep
+// distinct texts refusing more of them than they keep.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,11 +84,55 @@ TEST_F(LongTextCommandsTest, SearchAndLookupShowTheLongTexts) {
     EXPECT_TRUE(r.Out == "3.0.0.7\t3.0.0.0 - 3.0.0.255\t" + Suffix(3) + "\t" + O + "\n");
 }
 
+TEST_F(LongTextCommandsTest, CsvAndCidrExportsWriteEveryLongTextWhole) {
+    for (const std::string format : {"csv", "cidr"}) {
+        SCOPED_TRACE(format);
+        const ToolResult r = w.Run({"export", "--format", format, db, "-"});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        std::string expected = format == "csv" ? "start_ip,end_ip,region,org\n" : "network,region,org\n";
+        for (uint32_t k = 0; k <= kRecords; ++k) {
+            expected += format == "csv" ? Range(k) + "," + std::to_string(k) + ".0.0.255," : Range(k) + "/24,";
+            expected += k < kRecords ? Suffix(k) + "," + O + "\n" : Suffix(kRecords - 1) + ",c\n";
+        }
+        EXPECT_TRUE(r.Out == expected) << "output of " << r.Out.size() << " bytes, expected " << expected.size();
+    }
+}
+
 TEST_F(LongTextCommandsTest, InfoCountsTextsByContent) {
     const ToolResult r = w.Run({"info", db});
     ASSERT_EQ(r.Status, 0) << r.Err;
     // Twenty suffixes and the copy of the last one; the Orgs O and "c".
     EXPECT_NE(r.Out.find("distinct texts: 22 (Region 20, Org 2)\n"), std::string::npos) << r.Out;
+}
+
+TEST(LongTextTables, DiffAndMmdbExportRefuseMoreDistinctTextsThanTheyKeep) {
+    // 800 records, each returning to its own suffix of one 90,000-byte text:
+    // 36 MB of distinct texts in a 95 KB file. Refused at once, with the
+    // reason, and no output file left behind.
+    const uint32_t textBytes = 90000, records = 800, step = textBytes / records, textAt = 8;
+    std::string bytes = U32(0) + U32(0) + std::string(textBytes, 'A') + "\0"s;
+    std::vector<uint32_t> recordAt;
+    for (uint32_t k = 0; k < records; ++k) {
+        recordAt.push_back(static_cast<uint32_t>(bytes.size()));
+        bytes += U32(k << 20 | 0xFFFFF) + "\x02"s + U24(textAt + k * step) + "\0"s;
+    }
+    const auto firstIndex = static_cast<uint32_t>(bytes.size());
+    for (uint32_t k = 0; k < records; ++k) bytes += U32(k << 20) + U24(recordAt[k]);
+    bytes.replace(0, 8, U32(firstIndex) + U32(firstIndex + 7 * (records - 1)));
+    Workspace w;
+    const std::string db = w.Write("suffixes.dat", bytes);
+
+    ToolResult r = w.Run({"export", "--format", "mmdb", db, w.Path("out.mmdb")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("more than 32 MiB of distinct texts"), std::string::npos) << r.Err;
+    EXPECT_EQ(w.Names(), std::vector<std::string>{"suffixes.dat"});
+
+    r = w.Run({"diff", "--summary", db, db});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("more than 32 MiB of distinct texts"), std::string::npos) << r.Err;
+
+    r = w.Run({"export", db, "-"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace cli {
 // Appends `field`, in double quotes with its quotes doubled when it holds a
 // comma, a quote or a line break, as it is otherwise.
 inline void AppendCsvField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    bool plain = true;
+    for (const char c : field) plain &= c != ',' && c != '"' && c != '\r' && c != '\n';
+    if (plain) {
         out += field;
         return;
     }

@@ -35,7 +35,11 @@ Answers ReadAnswers(const std::string& path, LocationTable& table) {
         }
         const TIPInfoRec* r = db.Record(span.Record);
         if (r == nullptr) throw CommandError(path + ": record " + std::to_string(span.Record) + " cannot be read");
-        answers.Pairs.push_back(table.Add(r->Region, r->Org));
+        try {
+            answers.Pairs.push_back(table.Add(r->Region, r->Org));
+        } catch (const TextsTooLarge& e) {
+            throw CommandError(path + ": " + e.what() + ", more than diff keeps");
+        }
     }
     return answers;
 }

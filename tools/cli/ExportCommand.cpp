@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "AddressMap.h"
 #include "AddressText.h"
@@ -16,6 +17,7 @@
 #include "LineWriter.h"
 #include "LocationTable.h"
 #include "MmdbWriter.h"
+#include "TextRenderer.h"
 
 namespace cli {
 namespace {
@@ -64,31 +66,42 @@ const TIPInfoRec& ReadRecord(const Database& db, int32_t index) {
     throw;
 }
 
-void AppendCsvTexts(std::string& out, OutputTexts& texts, const LocationTable& table, uint32_t pair, int32_t record) {
+// The record's Region and Org in the output encoding, valid until the next
+// call. Texts are converted as the records ask for them, as dump does, so
+// that records pointing into one long text cost time but no memory beyond
+// the line being written.
+std::pair<const std::string*, const std::string*> RecordTexts(TextRenderer& texts, const Database& db,
+                                                              const TIPInfoRec& r, int32_t record) {
+    const std::string* region = texts.Converted(r.Region);
+    const std::string* org = region ? texts.Converted(r.Org) : nullptr;
+    if (org == nullptr)
+        throw CommandError(db.Path() + ": record " + std::to_string(record) +
+                           ": text is not valid GBK (--encoding gbk writes its bytes as they are)");
+    return {region, org};
+}
+
+void AppendCsvTexts(std::string& out, std::pair<const std::string*, const std::string*> texts) {
     out.push_back(',');
-    AppendCsvField(out, texts.Get(table.RegionOf(pair), record));
+    AppendCsvField(out, *texts.first);
     out.push_back(',');
-    AppendCsvField(out, texts.Get(table.OrgOf(pair), record));
+    AppendCsvField(out, *texts.second);
 }
 
 void WriteCsv(const Database& db, Encoding encoding, std::FILE* stream) {
-    LocationTable table;
-    OutputTexts texts(db, table, encoding == Encoding::Gbk, "(--encoding gbk writes its bytes as they are)");
+    GbkText gbk;
+    TextRenderer texts(encoding, gbk);
     LineWriter out(stream);
     out.Buffer() += "start_ip,end_ip,region,org";
     out.LineDone();
-    std::string textColumns;
     try {
         for (int32_t i = 1; i <= db.Count(); ++i) {
             const TIPInfoRec& r = ReadRecord(db, i);
-            const uint32_t pair = table.Add(r.Region, r.Org);
-            textColumns.clear();
-            AppendCsvTexts(textColumns, texts, table, pair, i);
+            const auto recordTexts = RecordTexts(texts, db, r, i);
             std::string& line = out.Buffer();
             AppendAddress(line, r.StartIP);
             line.push_back(',');
             AppendAddress(line, r.EndIP);
-            line += textColumns;
+            AppendCsvTexts(line, recordTexts);
             out.LineDone();
         }
     } catch (const CommandError&) {
@@ -98,8 +111,8 @@ void WriteCsv(const Database& db, Encoding encoding, std::FILE* stream) {
 }
 
 void WriteCidr(const Database& db, Encoding encoding, std::FILE* stream) {
-    LocationTable table;
-    OutputTexts texts(db, table, encoding == Encoding::Gbk, "(--encoding gbk writes its bytes as they are)");
+    GbkText gbk;
+    TextRenderer texts(encoding, gbk);
     LineWriter out(stream);
     out.Buffer() += "network,region,org";
     out.LineDone();
@@ -108,9 +121,8 @@ void WriteCidr(const Database& db, Encoding encoding, std::FILE* stream) {
         for (const AddressSpan& span : AnsweringRecords(db)) {
             if (span.Record == 0) continue;
             const TIPInfoRec& r = ReadRecord(db, span.Record);
-            const uint32_t pair = table.Add(r.Region, r.Org);
             textColumns.clear();
-            AppendCsvTexts(textColumns, texts, table, pair, span.Record);
+            AppendCsvTexts(textColumns, RecordTexts(texts, db, r, span.Record));
             ForEachCidrBlock(span.Start, span.End, [&](uint32_t first, int prefix) {
                 std::string& line = out.Buffer();
                 AppendAddress(line, first);
@@ -146,7 +158,12 @@ void WriteMmdb(const Database& db, const std::string& output, std::FILE* stream)
     for (const AddressSpan& span : AnsweringRecords(db)) {
         if (span.Record == 0) continue;
         const TIPInfoRec& r = ReadRecord(db, span.Record);
-        const uint32_t pair = table.Add(r.Region, r.Org);
+        uint32_t pair;
+        try {
+            pair = table.Add(r.Region, r.Org);
+        } catch (const TextsTooLarge& e) {
+            throw CommandError(db.Path() + ": " + e.what() + ", more than a MaxMind DB export keeps");
+        }
         if (pair >= offsetOfPair.size()) offsetOfPair.resize(pair + 1, -1);
         if (offsetOfPair[pair] < 0)
             offsetOfPair[pair] = data.AddMap({{"region", texts.Get(table.RegionOf(pair), span.Record)},

@@ -1,5 +1,7 @@
 #include "LocationTable.h"
 
+#include <string>
+
 namespace cli {
 
 LocationTable::LocationTable() { Add("", ""); }
@@ -11,6 +13,10 @@ uint32_t LocationTable::TextNumber(const char* text) {
     if (auto it = FByBytes.find(bytes); it != FByBytes.end()) {
         number = it->second;
     } else {
+        if (bytes.size() > kMaxTextBytes - FTextBytes)
+            throw TextsTooLarge("its records hold more than " + std::to_string(kMaxTextBytes >> 20) +
+                                " MiB of distinct texts");
+        FTextBytes += bytes.size();
         number = static_cast<uint32_t>(FTexts.size());
         FByBytes.emplace(FTexts.emplace_back(bytes), number);
     }

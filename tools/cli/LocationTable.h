@@ -3,8 +3,10 @@
 // reads two databases, and the library holds one at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,15 +14,28 @@
 
 namespace cli {
 
+// Thrown by LocationTable::Add when the distinct texts would pass
+// LocationTable::kMaxTextBytes.
+class TextsTooLarge : public std::length_error {
+public:
+    using std::length_error::length_error;
+};
+
 class LocationTable {
 public:
+    // The distinct texts kept, at most. Real databases hold a few MiB of
+    // them; a file whose records point at the suffixes of one long text can
+    // hold gigabytes, more than a table of texts should keep.
+    static constexpr std::size_t kMaxTextBytes = std::size_t{32} << 20;
+
     // Pair 0 is the empty pair, the texts of an address that no record holds.
     static constexpr uint32_t kEmptyPair = 0;
 
     LocationTable();
 
     // The number of the pair (region, org), texts as the library hands them
-    // out. Equal texts give equal numbers, from any database.
+    // out. Equal texts give equal numbers, from any database. Throws
+    // TextsTooLarge rather than keep more than kMaxTextBytes of texts.
     uint32_t Add(const char* region, const char* org);
 
     // Texts are remembered by their address in the loaded database, where the
@@ -38,6 +53,7 @@ private:
     uint32_t TextNumber(const char* text);
 
     std::deque<std::string> FTexts;  // a deque keeps each text where it is
+    std::size_t FTextBytes = 0;
     std::unordered_map<std::string_view, uint32_t> FByBytes;
     std::unordered_map<const char*, uint32_t> FByAddress;
     std::vector<std::pair<uint32_t, uint32_t>> FPairs;

@@ -37,6 +37,7 @@ TextRenderer::Rendered TextRenderer::Convert(const char* text, std::size_t lengt
     } else {
         r.Exact = SpacesForLineBreakers(FGbk.ToUtf8Replacing(bytes));
         r.Problem = "text is not valid GBK (--encoding gbk writes its bytes as they are)";
+        r.IsGbk = false;
         return r;
     }
     if (HasLineBreaker(bytes)) {
@@ -81,6 +82,11 @@ const std::string* TextRenderer::Exact(const char* text, std::string& problem) {
         return nullptr;
     }
     return &r.Exact;
+}
+
+const std::string* TextRenderer::Converted(const char* text) {
+    const Rendered& r = Render(text);
+    return r.IsGbk ? &r.Exact : nullptr;
 }
 
 void AppendShownRecord(std::string& out, const TIPInfoRec& record, TextRenderer& texts) {

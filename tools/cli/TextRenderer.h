@@ -30,12 +30,17 @@ public:
     // written as one field of a line (not GBK, or holding TAB, CR or LF).
     const std::string* Exact(const char* text, std::string& problem);
 
+    // For export: the text in the output encoding, or null when it is not
+    // GBK. TAB, CR and LF stay as they are.
+    const std::string* Converted(const char* text);
+
 private:
     struct Rendered {
         std::string Exact;            // for a text with a Problem, its display form
         std::string Display;          // empty when the display form is Exact
         const char* Problem = nullptr;  // why Exact cannot be had, null when it can
         bool DisplayIsExact = true;
+        bool IsGbk = true;
         const std::string& DisplayText() const { return DisplayIsExact ? Exact : Display; }
     };
     using Cache = std::unordered_map<const char*, Rendered>;
