@@ -741,11 +741,6 @@ public:
             if (FChars[i] == FChars[k]) ++k;
             FBorders[i] = static_cast<uint32_t>(k);
         }
-        for (size_t j = 0; j < FPattern.size(); ++j) {
-            const bool letter = FFoldable[j] && FPattern[j] >= 'A' && FPattern[j] <= 'Z';
-            FLooseBits.push_back(letter ? 0x20 : 0);
-            FLoose.push_back(static_cast<uint8_t>(FPattern[j] | FLooseBits.back()));
-        }
     }
 
     bool Exact() const { return FExact; }
@@ -778,7 +773,7 @@ public:
     // bytes at 16 places at once, and only where both agree are the bytes
     // between compared.
     bool MayBeIn(const uint8_t* bytes, size_t length) const {
-        const size_t n = FLoose.size();
+        const size_t n = FPattern.size();
         if (length < n) return false;
         const size_t last = n - 1;
         const size_t starts = length - last;  // places a match may begin
@@ -787,10 +782,10 @@ public:
         using TBlock = uint8_t __attribute__((vector_size(16)));
         TBlock firstBits, firstByte, lastBits, lastByte;
         for (int k = 0; k < 16; ++k) {
-            firstBits[k] = FLooseBits[0];
-            firstByte[k] = FLoose[0];
-            lastBits[k] = FLooseBits[last];
-            lastByte[k] = FLoose[last];
+            firstBits[k] = LooseBits(0);
+            firstByte[k] = LooseByte(0);
+            lastBits[k] = LooseBits(last);
+            lastByte[k] = LooseByte(last);
         }
         for (; starts - at >= 16; at += 16) {
             TBlock firsts, lasts;
@@ -821,10 +816,15 @@ public:
     bool Equals(const uint8_t* text) const { return MatchesAt(text) && text[FPattern.size()] == 0; }
 
 private:
+    // For MayBeIn: 0x20 where the pattern's byte `j` is a letter the search
+    // folds, so that or-ing it in makes either case of the letter one byte.
+    uint8_t LooseBits(size_t j) const { return FFoldable[j] && FPattern[j] >= 'A' && FPattern[j] <= 'Z' ? 0x20 : 0; }
+    uint8_t LooseByte(size_t j) const { return static_cast<uint8_t>(FPattern[j] | LooseBits(j)); }
+
     // The pattern's bytes at `p`, letters the search folds in either case.
     bool LooselyAt(const uint8_t* p) const {
-        for (size_t j = 0; j < FLoose.size(); ++j)
-            if ((p[j] | FLooseBits[j]) != FLoose[j]) return false;
+        for (size_t j = 0; j < FPattern.size(); ++j)
+            if ((p[j] | LooseBits(j)) != LooseByte(j)) return false;
         return true;
     }
 
@@ -842,10 +842,6 @@ private:
     std::vector<uint32_t> FChars;
     std::vector<uint32_t> FPrefixBytes;  // bytes of the first i + 1 characters
     std::vector<uint32_t> FBorders;
-    // For MayBeIn: the pattern's bytes with 0x20 set in the letters the
-    // search folds (FLooseBits), so that either case of the letter matches.
-    std::vector<uint8_t> FLoose;
-    std::vector<uint8_t> FLooseBits;
     bool FExact;
     bool FIgnoreCase;
 };
