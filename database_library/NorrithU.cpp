@@ -729,6 +729,7 @@ public:
             if (length == 1 && ignoreCase) {
                 FFoldable[at] = true;
                 FPattern[at] = Fold(FPattern[at]);
+                FFoldsLetters |= FPattern[at] >= 'A' && FPattern[at] <= 'Z';
             }
             at += length;
             FPrefixBytes.push_back(static_cast<uint32_t>(at));
@@ -769,38 +770,26 @@ public:
 
     // False when the `length` bytes at `bytes` cannot hold a match: a byte
     // search that ignores where characters begin, a letter the search folds
-    // matching in either case. The blocks compare the pattern's first and last
-    // bytes at 16 places at once, and only where both agree are the bytes
-    // between compared.
+    // matching in either case.
     bool MayBeIn(const uint8_t* bytes, size_t length) const {
         const size_t n = FPattern.size();
         if (length < n) return false;
-        const size_t last = n - 1;
-        const size_t starts = length - last;  // places a match may begin
+        const size_t starts = length - (n - 1);  // places a match may begin
         size_t at = 0;
 #if defined(__GNUC__)
-        using TBlock = uint8_t __attribute__((vector_size(16)));
-        TBlock firstBits, firstByte, lastBits, lastByte;
-        for (int k = 0; k < 16; ++k) {
-            firstBits[k] = LooseBits(0);
-            firstByte[k] = LooseByte(0);
-            lastBits[k] = LooseBits(last);
-            lastByte[k] = LooseByte(last);
-        }
-        for (; starts - at >= 16; at += 16) {
-            TBlock firsts, lasts;
-            std::memcpy(&firsts, bytes + at, 16);
-            std::memcpy(&lasts, bytes + at + last, 16);
-            const auto agree = ((firsts | firstBits) == firstByte) & ((lasts | lastBits) == lastByte);
-            uint64_t halves[2];
-            std::memcpy(halves, &agree, 16);
-            if ((halves[0] | halves[1]) == 0) continue;
-            for (size_t k = at; k < at + 16; ++k)
-                if (LooselyAt(bytes + k)) return true;
-        }
+        if (starts >= kBlocksFrom && BlocksMayHold(bytes, starts, at)) return true;
 #endif
-        for (; at < starts; ++at)
-            if (LooselyAt(bytes + at)) return true;
+        if (FFoldsLetters) {
+            for (; at < starts; ++at)
+                if (MayBeginAt(bytes + at)) return true;
+            return false;
+        }
+        // The pattern's own bytes: the C library finds the first byte faster.
+        for (const uint8_t* p = bytes + at; p < bytes + starts; ++p) {
+            p = static_cast<const uint8_t*>(std::memchr(p, FPattern[0], static_cast<size_t>(bytes + starts - p)));
+            if (!p) return false;
+            if (std::memcmp(p + 1, FPattern.data() + 1, n - 1) == 0) return true;
+        }
         return false;
     }
 
@@ -816,17 +805,51 @@ public:
     bool Equals(const uint8_t* text) const { return MatchesAt(text) && text[FPattern.size()] == 0; }
 
 private:
-    // For MayBeIn: 0x20 where the pattern's byte `j` is a letter the search
-    // folds, so that or-ing it in makes either case of the letter one byte.
-    uint8_t LooseBits(size_t j) const { return FFoldable[j] && FPattern[j] >= 'A' && FPattern[j] <= 'Z' ? 0x20 : 0; }
-    uint8_t LooseByte(size_t j) const { return static_cast<uint8_t>(FPattern[j] | LooseBits(j)); }
+    static constexpr size_t kBlock = 16;
+    // Shorter stretches, most texts among them, are not worth the blocks' setting up.
+    static constexpr size_t kBlocksFrom = 256;
+
+#if defined(__GNUC__)
+    // For MayBeIn over long stretches, such as the whole file: compares the
+    // pattern's first and last bytes at kBlock places at once, and only where
+    // both agree the bytes between. True when a match may begin before
+    // `starts`; else false, with `at` where the places left to try begin.
+    bool BlocksMayHold(const uint8_t* bytes, size_t starts, size_t& at) const {
+        using TBlock = uint8_t __attribute__((vector_size(kBlock)));
+        const size_t last = FPattern.size() - 1;
+        TBlock firstBits, firstByte, lastBits, lastByte;
+        for (size_t k = 0; k < kBlock; ++k) {
+            firstBits[k] = LooseBits(0);
+            firstByte[k] = LooseByte(0);
+            lastBits[k] = LooseBits(last);
+            lastByte[k] = LooseByte(last);
+        }
+        for (at = 0; starts - at >= kBlock; at += kBlock) {
+            TBlock firsts, lasts;
+            std::memcpy(&firsts, bytes + at, kBlock);
+            std::memcpy(&lasts, bytes + at + last, kBlock);
+            const auto agree = ((firsts | firstBits) == firstByte) & ((lasts | lastBits) == lastByte);
+            uint64_t halves[2];
+            std::memcpy(halves, &agree, sizeof halves);
+            if ((halves[0] | halves[1]) == 0) continue;
+            for (size_t k = at; k < at + kBlock; ++k)
+                if (MayBeginAt(bytes + k)) return true;
+        }
+        return false;
+    }
+#endif
 
     // The pattern's bytes at `p`, letters the search folds in either case.
-    bool LooselyAt(const uint8_t* p) const {
+    bool MayBeginAt(const uint8_t* p) const {
         for (size_t j = 0; j < FPattern.size(); ++j)
             if ((p[j] | LooseBits(j)) != LooseByte(j)) return false;
         return true;
     }
+
+    // For MayBeIn: 0x20 where the pattern's byte `j` is a letter the search
+    // folds, so that or-ing it in makes either case of the letter one byte.
+    uint8_t LooseBits(size_t j) const { return FFoldable[j] && FPattern[j] >= 'A' && FPattern[j] <= 'Z' ? 0x20 : 0; }
+    uint8_t LooseByte(size_t j) const { return static_cast<uint8_t>(FPattern[j] | LooseBits(j)); }
 
     // Stops at the text's 0x00 at the latest: no pattern byte is 0x00.
     bool MatchesAt(const uint8_t* text) const {
@@ -844,6 +867,7 @@ private:
     std::vector<uint32_t> FBorders;
     bool FExact;
     bool FIgnoreCase;
+    bool FFoldsLetters = false;  // a letter of the pattern matches in either case
 };
 
 bool IsSearchMode(uint8_t mode) {
