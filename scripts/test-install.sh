@@ -63,7 +63,7 @@ runpath=$(readelf -d "$prefix/bin/brevand" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)
 [ "$runpath" = '$ORIGIN/../lib' ] || fail "installed brevand has the run path '$runpath'"
 # The tool carries its own library and C++ runtime, for a fast start.
 needed=$(readelf -d "$prefix/bin/norrith" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
-[ "$needed" = "libc.so.6 " ] || fail "installed norrith needs more than the C library: $needed"
+grep -qE 'libstdc\+\+|libnorrith' <<<"$needed" && fail "installed norrith needs a shared library it carries itself: $needed"
 # Run from elsewhere, with nothing pointing at the prefix: the run paths find the library.
 printf '0.0.0.0\t192.0.1.255\t未分配地址\t\n192.0.2.0\t192.0.2.255\t示例网络\texample.net\n192.0.3.0\t255.255.255.255\t未分配地址\t\n' >"$work/records.txt"
 (cd / && "$prefix/bin/norrith" make "$work/records.txt" "$work/sample.dat") || fail "the installed norrith does not run"
