@@ -4,9 +4,11 @@
 // texts are read in place by byte offset. Every read of the image goes through
 // ImageAt(), which refuses any range that is not wholly inside the file, so a
 // damaged file can make a text empty but never make a read leave the block.
-// The one exception is the text scan's short way, ReadUsualTexts(): it reads
-// at most 4 bytes from places it checked to lie at or before the end of the
-// file, the image's padding taking what lies beyond.
+// Two loops read without it, for speed, from places checked before: the text
+// scan's short way, ReadUsualTexts(), reads at most 4 bytes from places it
+// checked to lie at or before the end of the file, the image's padding taking
+// what lies beyond; and the lookup scan, ScanLookup(), reads the EndIPs that
+// the loader found inside the file.
 
 #include "norrith.h"
 
@@ -475,6 +477,32 @@ bool ReadFileImage(const char* path, TDatabaseImage& image) {
     return true;
 }
 
+// The greatest byte `at` (below 7) of the `count` index entries from `entry`
+// on. Sixteen entries are seven blocks of 16 bytes, in each of which the
+// wanted bytes lie in the same lanes, so the blocks are masked and their
+// greatest bytes kept lane by lane.
+uint32_t MaxEntryByte(const uint8_t* entry, int32_t count, int at) {
+    uint32_t most = 0;
+    int32_t i = 0;
+#if defined(__GNUC__)
+    using TBlock = uint8_t __attribute__((vector_size(16)));
+    TBlock masks[kEntrySize], greatest = {};
+    for (uint32_t b = 0; b < kEntrySize; ++b)
+        for (uint32_t k = 0; k < 16; ++k) masks[b][k] = (b * 16 + k) % kEntrySize == static_cast<uint32_t>(at) ? 0xFF : 0;
+    for (; i + 16 <= count; i += 16, entry += 16 * kEntrySize) {
+        for (uint32_t b = 0; b < kEntrySize; ++b) {
+            TBlock block;
+            std::memcpy(&block, entry + 16 * b, 16);
+            block &= masks[b];
+            greatest = greatest > block ? greatest : block;
+        }
+    }
+    for (int k = 0; k < 16; ++k) most = std::max<uint32_t>(most, greatest[k]);
+#endif
+    for (; i < count; ++i, entry += kEntrySize) most = std::max<uint32_t>(most, entry[at]);
+    return most;
+}
+
 // Applies the header rules and checks that every index entry and every EndIP
 // lies in the file. False for a file that breaks a rule.
 bool ValidateDatabase(TDatabase& db) {
@@ -488,14 +516,15 @@ bool ValidateDatabase(TDatabase& db) {
     // Entries follow each other, so they all lie in the file when the last does.
     const uint8_t* entry = ImageAt(image, db.FirstIndexOffset, static_cast<uint32_t>(db.RecordCount) * kEntrySize);
     if (!entry) return false;
-    // Rule 5 for every EndIP: the furthest record must end inside the file.
-    // Four running maxima, so that the loads do not wait on one another.
-    uint32_t furthest[4] = {0, 0, 0, 0};
-    int32_t i = 0;
-    for (; i + 4 <= db.RecordCount; i += 4, entry += 4 * kEntrySize)
-        for (int k = 0; k < 4; ++k) furthest[k] = std::max(furthest[k], Load24(entry + k * kEntrySize + 4));
-    for (; i < db.RecordCount; ++i, entry += kEntrySize) furthest[0] = std::max(furthest[0], Load24(entry + 4));
-    return ImageAt(image, *std::max_element(std::begin(furthest), std::end(furthest)), 4) != nullptr;
+    // Rule 5 for every EndIP: the furthest record must end inside the file,
+    // at or before `limit`. The top bytes of the record offsets decide most
+    // files; only where the highest equals the limit's are whole offsets read.
+    const auto limit = static_cast<uint32_t>(image.Size) - 4;
+    const uint32_t highest = MaxEntryByte(entry, db.RecordCount, 6);
+    if (highest != limit >> 16) return highest < limit >> 16;
+    for (int32_t i = 0; i < db.RecordCount; ++i, entry += kEntrySize)
+        if (Load24(entry + 4) > limit) return false;
+    return true;
 }
 
 uint32_t EndIpOf(const TDatabase& db, int32_t index) { return EndIpAt(db, RecordOffsetOf(db, index)); }
@@ -686,10 +715,12 @@ int32_t RunLookup(uint32_t numeric) {
 
 int32_t ScanLookup(uint32_t numeric) {
     const int32_t count = Database.RecordCount;
-    // The loader checked that the whole index lies in the file.
+    // The loader checked that the whole index lies in the file, and that every
+    // record's EndIP does.
     const uint8_t* entry = EntryAt(Database, 1);
+    const uint8_t* base = Database.Image.Bytes.get();
     for (int32_t i = 1; i <= count; ++i, entry += kEntrySize) {
-        if (Load32(entry) <= numeric && numeric <= EndIpAt(Database, Load24(entry + 4))) {
+        if ((Load32(entry) <= numeric) & (numeric <= Load32(base + Load24(entry + 4)))) {
             FetchQuick(i);
             return i;
         }

@@ -33,6 +33,18 @@ std::string FiveRecordsOneCut(int bad) {
     return bytes + U32(0);
 }
 
+// 40 records whose index ends a file of about 200 KB, so that the record
+// offsets' top bytes are not all zero; every entry points at the zeros after
+// the header except record `odd`'s, which points `back` bytes before the end
+// of the file, or at `back` itself when it is 2^24 or above.
+std::string LongIndexFile(int odd, uint32_t back) {
+    const uint32_t records = 40, first = 0x30000, size = first + records * 7;
+    std::string bytes = Header(first, first + (records - 1) * 7) + std::string(first - 8, '\0');
+    for (uint32_t i = 1; i <= records; ++i)
+        bytes += Entry(0, static_cast<int>(i) != odd ? 8 : back >= 1u << 24 ? back - (1u << 24) : size - back);
+    return bytes;
+}
+
 struct HeaderCase {
     const char* name;
     std::string bytes;
@@ -83,6 +95,11 @@ TEST(Load, HeaderAndIndexRules) {
         {"fourth of five EndIPs cut", FiveRecordsOneCut(4), false, 0},
         {"last of five EndIPs cut", FiveRecordsOneCut(5), false, 0},
         {"five whole records", FiveRecordsOneCut(0), true, 5},
+        {"long index, every EndIP far from the end", LongIndexFile(0, 0), true, 40},
+        {"long index, an EndIP ending at the end", LongIndexFile(3, 4), true, 40},
+        {"long index, an EndIP cut", LongIndexFile(3, 3), false, 0},
+        {"long index, the last EndIP cut", LongIndexFile(40, 3), false, 0},
+        {"long index, an EndIP far past the end", LongIndexFile(20, (1u << 24) + 0xFFFFFF), false, 0},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
