@@ -720,7 +720,8 @@ int32_t ScanLookup(uint32_t numeric) {
     const uint8_t* entry = EntryAt(Database, 1);
     const uint8_t* base = Database.Image.Bytes.get();
     for (int32_t i = 1; i <= count; ++i, entry += kEntrySize) {
-        if ((Load32(entry) <= numeric) & (numeric <= Load32(base + Load24(entry + 4)))) {
+        const uint32_t startIp = Load32(entry), endIp = Load32(base + Load24(entry + 4));
+        if (startIp <= numeric && numeric <= endIp) {
             FetchQuick(i);
             return i;
         }
