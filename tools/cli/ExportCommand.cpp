@@ -22,23 +22,20 @@
 namespace cli {
 namespace {
 
-// The output form of the texts in a LocationTable, each converted once: GBK
-// to UTF-8, or the bytes as they are for --encoding gbk. A text that is not
-// GBK cannot be converted, and the record that holds it is named.
-class OutputTexts {
+// The UTF-8 form of the texts in a LocationTable, each converted once. A text
+// that is not GBK cannot be converted, and the record that holds it is named.
+class Utf8Texts {
 public:
-    OutputTexts(const Database& db, const LocationTable& table, bool keepGbk, const char* advice)
-        : FDb(db), FTable(table), FKeepGbk(keepGbk), FAdvice(advice) {}
+    Utf8Texts(const Database& db, const LocationTable& table) : FDb(db), FTable(table) {}
 
     const std::string& Get(uint32_t text, int32_t record) {
         if (text >= FDone.size()) FDone.resize(FTable.TextCount());
         std::optional<std::string>& done = FDone[text];
         if (!done) {
-            const std::string& bytes = FTable.Text(text);
-            done = FKeepGbk ? std::optional<std::string>(bytes) : FGbk.ToUtf8(bytes);
+            done = FGbk.ToUtf8(FTable.Text(text));
             if (!done)
-                throw CommandError(FDb.Path() + ": record " + std::to_string(record) + ": text is not valid GBK " +
-                                   FAdvice);
+                throw CommandError(FDb.Path() + ": record " + std::to_string(record) +
+                                   ": text is not valid GBK (a MaxMind DB holds UTF-8 texts)");
         }
         return *done;
     }
@@ -46,8 +43,6 @@ public:
 private:
     const Database& FDb;
     const LocationTable& FTable;
-    bool FKeepGbk;
-    const char* FAdvice;
     GbkText FGbk;
     std::vector<std::optional<std::string>> FDone;
 };
@@ -72,11 +67,10 @@ const TIPInfoRec& ReadRecord(const Database& db, int32_t index) {
 // the line being written.
 std::pair<const std::string*, const std::string*> RecordTexts(TextRenderer& texts, const Database& db,
                                                               const TIPInfoRec& r, int32_t record) {
-    const std::string* region = texts.Converted(r.Region);
-    const std::string* org = region ? texts.Converted(r.Org) : nullptr;
-    if (org == nullptr)
-        throw CommandError(db.Path() + ": record " + std::to_string(record) +
-                           ": text is not valid GBK (--encoding gbk writes its bytes as they are)");
+    std::string problem;
+    const std::string* region = texts.Converted(r.Region, problem);
+    const std::string* org = region ? texts.Converted(r.Org, problem) : nullptr;
+    if (org == nullptr) throw CommandError(db.Path() + ": record " + std::to_string(record) + ": " + problem);
     return {region, org};
 }
 
@@ -151,7 +145,7 @@ uint64_t BuildEpoch() {
 
 void WriteMmdb(const Database& db, const std::string& output, std::FILE* stream) {
     LocationTable table;
-    OutputTexts texts(db, table, false, "(a MaxMind DB holds UTF-8 texts)");
+    Utf8Texts texts(db, table);
     mmdb::DataSection data;
     std::vector<int64_t> offsetOfPair;  // -1 until the pair's map is written
     std::vector<mmdb::Range> ranges;

@@ -84,9 +84,13 @@ const std::string* TextRenderer::Exact(const char* text, std::string& problem) {
     return &r.Exact;
 }
 
-const std::string* TextRenderer::Converted(const char* text) {
+const std::string* TextRenderer::Converted(const char* text, std::string& problem) {
     const Rendered& r = Render(text);
-    return r.IsGbk ? &r.Exact : nullptr;
+    if (!r.IsGbk) {
+        problem = r.Problem;
+        return nullptr;
+    }
+    return &r.Exact;
 }
 
 void AppendShownRecord(std::string& out, const TIPInfoRec& record, TextRenderer& texts) {

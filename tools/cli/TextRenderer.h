@@ -30,9 +30,9 @@ public:
     // written as one field of a line (not GBK, or holding TAB, CR or LF).
     const std::string* Exact(const char* text, std::string& problem);
 
-    // For export: the text in the output encoding, or null when it is not
-    // GBK. TAB, CR and LF stay as they are.
-    const std::string* Converted(const char* text);
+    // For export: the text in the output encoding, or null with `problem`
+    // set when it is not GBK. TAB, CR and LF stay as they are.
+    const std::string* Converted(const char* text, std::string& problem);
 
 private:
     struct Rendered {
