@@ -18,6 +18,11 @@ enum class BenchLayout {
     SharedPairs,
 };
 
+// Two texts no record holds (南极洲, 南极 in GBK), so that a search for either
+// scans all records. Taken in turn, each search compares the texts afresh
+// instead of finding the answer the last search for the same text left.
+inline constexpr const char* kAbsentTexts[2] = {"\xC4\xCF\xBC\xAB\xD6\xDE", "\xC4\xCF\xBC\xAB"};
+
 // The last record's Org, which no other record holds: 测试站 in GBK.
 inline constexpr char kLastRecordOrg[] = "\xB2\xE2\xCA\xD4\xD5\xBE";
 

@@ -1,5 +1,6 @@
 // Load, fetch, lookup and search on a half-million-record database, each
-// beside a plain reference: read(), a scan from the first-octet entry, memmem.
+// beside a plain reference: read(), a scan from the first-octet entry, and
+// for search memmem (in SearchBench.cpp, of the same program).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -109,14 +110,14 @@ void BM_SearchIPReferenceOctetScan(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchIPReferenceOctetScan)->Unit(benchmark::kMicrosecond);
 
-// A text no record holds, so every search scans all records.
-const char kAbsent[] = "\xC4\xCF\xBC\xAB\xD6\xDE";  // 南极洲
-
+// Every valid mode over a text no record holds; memmem over the same file
+// is BM_MemmemByLayout/layout:0.
 void BM_SearchRecordFullScan(benchmark::State& state) {
     EnsureLoaded();
     const auto mode = static_cast<uint8_t>(state.range(0));
+    int turn = 0;
     for (auto _ : state)
-        if (SearchRecord(1, kAbsent, mode)) state.SkipWithError("unexpected match");
+        if (SearchRecord(1, bench::kAbsentTexts[turn ^= 1], mode)) state.SkipWithError("unexpected match");
     state.SetItemsProcessed(state.iterations() * GetIPCount());
 }
 BENCHMARK(BM_SearchRecordFullScan)
@@ -127,19 +128,6 @@ BENCHMARK(BM_SearchRecordFullScan)
     ->Arg(smRegion | smExact | smIgnoreCase)->Arg(smOrg | smExact | smIgnoreCase)
     ->Arg(smRegion | smOrg | smExact | smIgnoreCase)
     ->Unit(benchmark::kMillisecond);
-
-void BM_SearchReferenceMemmem(benchmark::State& state) {
-    const std::string& image = bench::BenchDatabaseBytes();
-    for (auto _ : state) {
-        const char* data = image.data();
-        benchmark::DoNotOptimize(data);
-        const void* found = memmem(data, image.size(), kAbsent, sizeof kAbsent - 1);
-        benchmark::DoNotOptimize(found);
-        if (found) state.SkipWithError("unexpected match");
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
-}
-BENCHMARK(BM_SearchReferenceMemmem)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -50,36 +49,22 @@ std::string Named(char letter, int number) {
 }
 
 // 600,000 disjoint ranges covering the address space, in shuffled index order.
-class TUnorderedFile {
-public:
-    static constexpr int kRecords = 600000;
-
-    TUnorderedFile() {
-        std::vector<qqwry::WriterRecord> records(kRecords);
-        const uint64_t step = (uint64_t{1} << 32) / kRecords;
-        for (int i = 0; i < kRecords; ++i) {
-            const uint64_t start = i * step;
-            const uint64_t end = i + 1 == kRecords ? 0xFFFFFFFFu : start + step - 1;
-            records[static_cast<size_t>(i)] = {static_cast<uint32_t>(start), static_cast<uint32_t>(end),
-                                               Named('R', i % 1000), Named('O', i % 7)};
-        }
-        std::shuffle(records.begin(), records.end(), std::mt19937(3));
-        FPath = (std::filesystem::temp_directory_path() / ("norrith-unordered-" + std::to_string(getpid()) + ".dat")).string();
-        const std::string bytes = qqwry::BuildDatabase(records);
-        std::ofstream(FPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+std::string UnorderedFileBytes() {
+    constexpr int kRecords = 600000;
+    std::vector<qqwry::WriterRecord> records(kRecords);
+    const uint64_t step = (uint64_t{1} << 32) / kRecords;
+    for (int i = 0; i < kRecords; ++i) {
+        const uint64_t start = i * step;
+        const uint64_t end = i + 1 == kRecords ? 0xFFFFFFFFu : start + step - 1;
+        records[static_cast<size_t>(i)] = {static_cast<uint32_t>(start), static_cast<uint32_t>(end),
+                                           Named('R', i % 1000), Named('O', i % 7)};
     }
-    ~TUnorderedFile() {
-        std::error_code ec;
-        std::filesystem::remove(FPath, ec);
-    }
-    const std::string& Path() const { return FPath; }
+    std::shuffle(records.begin(), records.end(), std::mt19937(3));
+    return qqwry::BuildDatabase(records);
+}
 
-private:
-    std::string FPath;
-};
-
-const TUnorderedFile& UnorderedFile() {
-    static const TUnorderedFile file;
+const bench::TBenchFile& UnorderedFile() {
+    static const bench::TBenchFile file(UnorderedFileBytes());
     return file;
 }
 

@@ -82,17 +82,13 @@ void BM_SearchCallFixedCost(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchCallFixedCost)->Unit(benchmark::kMicrosecond);
 
-// A text no record holds, so every search scans all records.
-const char kAbsent[] = "\xC4\xCF\xBC\xAB\xD6\xDE";  // 南极洲
-
 // Two absent texts in turn, so that each scan compares the texts afresh.
 void BM_FullScanByLayout(benchmark::State& state) {
     bench::LoadBenchFile(bench::BenchDatabasePath(LayoutOf(state.range(1))));
     const auto mode = static_cast<uint8_t>(state.range(0));
-    const char* absent[] = {kAbsent, "\xC4\xCF\xBC\xAB"};  // 南极洲, 南极
     int turn = 0;
     for (auto _ : state)
-        if (SearchRecord(1, absent[turn ^= 1], mode)) state.SkipWithError("unexpected match");
+        if (SearchRecord(1, bench::kAbsentTexts[turn ^= 1], mode)) state.SkipWithError("unexpected match");
     state.SetItemsProcessed(state.iterations() * GetIPCount());
 }
 BENCHMARK(BM_FullScanByLayout)
@@ -127,7 +123,7 @@ void BM_MemmemByLayout(benchmark::State& state) {
     for (auto _ : state) {
         const char* data = image.data();
         benchmark::DoNotOptimize(data);
-        const void* found = memmem(data, image.size(), kAbsent, sizeof kAbsent - 1);
+        const void* found = memmem(data, image.size(), bench::kAbsentTexts[0], std::strlen(bench::kAbsentTexts[0]));
         benchmark::DoNotOptimize(found);
         if (found) state.SkipWithError("unexpected match");
     }
