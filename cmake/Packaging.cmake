@@ -1,6 +1,7 @@
 # Debian packages of an install (cpack -G DEB in the build folder):
 #   brevand         both programs, the library, the desktop files
-#   libnorrith-dev  the header, the .so link, the pkg-config and CMake files
+#   libnorrith-dev  the header, the .so link, the pkg-config and CMake files,
+#                   the library's manual page
 # Configure with -DCMAKE_INSTALL_PREFIX=/usr, so that the library lands in
 # the multiarch folder, where the programs find it without a run path.
 set(CPACK_PACKAGE_NAME brevand)
@@ -45,14 +46,18 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libnorrith-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "brevand (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "reader of QQWry IPv4 location databases - development files
-Norrith loads an IPv4 location database in the QQWry .dat format into
-memory and answers address lookups and searches of its location texts
-through a few plain C functions.
+Norrith loads IPv4 location databases in the QQWry .dat format into
+memory and answers address lookups, batches of them, and searches of
+their location texts through plain C functions. Any number of databases
+may be open at once, each shared by any number of threads, with its
+texts in GBK or in UTF-8. The functions of the original single-database
+DLL remain for the programs written against it.
 .
-This package holds the C and C++ header, the pkg-config file and the
-CMake package (find_package(Norrith), target Norrith::norrith) for
-building programs against the library in the brevand package. Python
-and other languages reach the library through their C interfaces.")
+This package holds the C and C++ header, the manual page norrith(3),
+the pkg-config file and the CMake package (find_package(Norrith), target
+Norrith::norrith) for building programs against the library in the
+brevand package. Python and other languages reach the library through
+their C interfaces.")
 
 # A package of a tree meant for another prefix would put the library where
 # no package may, with the run path of that tree: refuse it.
