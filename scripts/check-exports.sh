@@ -2,14 +2,18 @@
 # Checks the Windows builds of Norrith.dll (build-win32/, build-win64/, or the
 # build folders given): the export table holds exactly GetIPInfoRec 1,
 # SearchRecord 2, SearchIP 3, GetIPCount 4, LoadQQWry 5 and TryLoadQQWry 6,
-# by name, undecorated. For the 32-bit DLL also: each function is stdcall
-# (returns with `ret $N`, removing its own arguments), a caller linked with
-# the import library binds all six by name, and every DLL that the programs and
-# DLLs of bin/ load is either part of Windows or shipped in bin/.
+# then the handle functions norrith_open 7 to norrith_search 14 in the order
+# of norrith.h, all by name, undecorated. For the 32-bit DLL also: each of
+# the six is stdcall (returns with `ret $N`, removing its own arguments) and
+# each handle function cdecl (a plain `ret`, the caller removes them), a
+# caller linked with the import library binds all of them by name, and every
+# DLL that the programs and DLLs of bin/ load is either part of Windows or
+# shipped in bin/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# Ordinal, name and, for 32-bit stdcall, the bytes of arguments removed.
+# Ordinal, name and, for 32-bit stdcall, the bytes of arguments removed;
+# "cdecl" for the handle functions.
 expected=(
   "1 GetIPInfoRec 8"
   "2 SearchRecord 12"
@@ -17,6 +21,14 @@ expected=(
   "4 GetIPCount 0"
   "5 LoadQQWry 4"
   "6 TryLoadQQWry 12"
+  "7 norrith_open cdecl"
+  "8 norrith_open_memory cdecl"
+  "9 norrith_close cdecl"
+  "10 norrith_count cdecl"
+  "11 norrith_get cdecl"
+  "12 norrith_lookup cdecl"
+  "13 norrith_lookup_many cdecl"
+  "14 norrith_search cdecl"
 )
 
 failures=0
@@ -46,22 +58,30 @@ check_table() {
   fi
   entries=$(grep '^entry ' <<<"$table" || true)
   if [ "$(grep -c . <<<"$entries")" -ne "${#expected[@]}" ] || grep -qv 'Export RVA$' <<<"$entries"; then
-    fail "$dll export address table holds more than the six functions, or forwarders:"$'\n'"$entries"
+    fail "$dll export address table holds more than the ${#expected[@]} functions, or forwarders:"$'\n'"$entries"
   fi
 }
 
-check_stdcall() {
+check_calling_conventions() {
   local objdump=$1 dll=$2 line name bytes symbol code rets
   for line in "${expected[@]}"; do
     read -r _ name bytes <<<"$line"
-    symbol="_$name@$bytes"
+    if [ "$bytes" = cdecl ]; then symbol="_$name"; else symbol="_$name@$bytes"; fi
     code=$("$objdump" -d --no-show-raw-insn --disassemble="$symbol" "$dll" | grep -A100000 "<$symbol>:" || true)
     if [ -z "$code" ]; then
-      fail "$dll has no $symbol: $name is not stdcall with $bytes bytes of arguments"
+      if [ "$bytes" = cdecl ]; then
+        fail "$dll has no $symbol: $name is not cdecl"
+      else
+        fail "$dll has no $symbol: $name is not stdcall with $bytes bytes of arguments"
+      fi
       continue
     fi
     rets=$(grep -E '\sret' <<<"$code" | sed -E 's/.*\s(ret.*)$/\1/' | sort -u)
-    if [ "$bytes" -eq 0 ]; then
+    if [ "$bytes" = cdecl ]; then
+      # A cdecl function may end in a jump to another (a tail call) instead
+      # of a ret; what it must never do is remove arguments.
+      ! grep -q 'ret .*\$' <<<"$rets" || fail "$dll: $symbol removes arguments, as stdcall does: $rets"
+    elif [ "$bytes" -eq 0 ]; then
       [ "$rets" = "ret" ] || fail "$dll: $symbol returns with: $rets"
     else
       [ "$rets" = "ret    \$0x$(printf '%x' "$bytes")" ] || fail "$dll: $symbol does not remove its $bytes bytes of arguments: $rets"
@@ -69,8 +89,8 @@ check_stdcall() {
   done
 }
 
-# A 32-bit caller of all six, linked with the import library: its import
-# table must name each function of Norrith.dll.
+# A 32-bit caller of every function, linked with the import library: its
+# import table must name each function of Norrith.dll.
 check_import_library() {
   local build=$1 implib=$1/database_library/libNorrith.dll.a tmp imports want
   tmp=$(mktemp -d)
@@ -80,7 +100,16 @@ check_import_library() {
 int main() {
     char message[64];
     if (TryLoadQQWry("x.dat", message, sizeof message) != 1 || !LoadQQWry("x.dat")) return 1;
-    return GetIPCount() + (GetIPInfoRec(1, 0) != nullptr) + (SearchIP(1) != nullptr) +
+    norrith_db* db = nullptr;
+    norrith_record record;
+    uint32_t address = 1;
+    if (norrith_open("x.dat", NORRITH_UTF8, &db, message, sizeof message) != NORRITH_OK ||
+        norrith_open_memory("", 0, NORRITH_GBK, &db, message, sizeof message) != NORRITH_OK) return 1;
+    int found = norrith_get(db, 1, &record) + norrith_lookup(db, 1, &record) +
+                int(norrith_lookup_many(db, &address, 1, &record)) + int(norrith_search(db, 0, "x", smRegion, &record)) +
+                int(norrith_count(db));
+    norrith_close(db);
+    return found + GetIPCount() + (GetIPInfoRec(1, 0) != nullptr) + (SearchIP(1) != nullptr) +
            (SearchRecord(1, "x", smRegion) != nullptr);
 }
 CPP
@@ -121,13 +150,13 @@ for build in "${builds[@]}"; do
   case $(x86_64-w64-mingw32-objdump -f "$dll" | sed -n 's/.*file format //p') in
     pei-i386)
       check_table i686-w64-mingw32-objdump "$dll"
-      check_stdcall i686-w64-mingw32-objdump "$dll"
+      check_calling_conventions i686-w64-mingw32-objdump "$dll"
       check_import_library "$build"
       check_runtime_shipped "$build" ;;
     pei-x86-64)
       check_table x86_64-w64-mingw32-objdump "$dll" ;;
     *) fail "$dll is not a Windows DLL" ;;
   esac
-  [ "$failures" -gt "$failed_before" ] || echo "check-exports: $dll exports the six functions as expected"
+  [ "$failures" -gt "$failed_before" ] || echo "check-exports: $dll exports the ${#expected[@]} functions as expected"
 done
 [ "$failures" -eq 0 ]

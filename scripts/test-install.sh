@@ -3,7 +3,9 @@
 #   1. the run command without a display;
 #   2. an install to a temporary prefix: its tree, run paths, desktop entry,
 #      AppStream metadata and manual pages (against the programs' help);
-#   3. the README's C, CMake and Python examples, built and run against it;
+#   3. the README's C, CMake and Python examples, built and run against it,
+#      and a program calling every function of norrith.h, built through
+#      pkg-config and through the CMake package;
 #   4. the Debian packages of build-deb/, which the README's package block
 #      makes (scripts/test-readme.sh runs it first): lintian, run paths, the
 #      library's folder, the Depends and the one version.
@@ -50,7 +52,8 @@ for path in bin/brevand bin/norrith lib/libnorrith.so.1 lib/libnorrith.so includ
             lib/cmake/Norrith/NorrithConfigVersion.cmake \
             share/applications/org.brevand.Brevand.desktop \
             share/metainfo/org.brevand.Brevand.metainfo.xml \
-            share/man/man1/brevand.1.gz share/man/man1/norrith.1.gz share/doc/brevand/copyright; do
+            share/man/man1/brevand.1.gz share/man/man1/norrith.1.gz share/man/man3/norrith.3.gz \
+            share/doc/brevand/copyright; do
   [ -e "$prefix/$path" ] || fail "the install has no $path"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -82,11 +85,21 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.brevand.Brevand.metai
   fail "appstreamcli rejects the AppStream metadata"
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/org.brevand.Brevand.metainfo.xml" ||
   fail "the AppStream release is not $version"
-for page in brevand norrith; do
-  file=$prefix/share/man/man1/$page.1.gz
+for page in brevand.1 norrith.1 norrith.3; do
+  file=$prefix/share/man/man${page##*.}/$page.gz
   warnings=$(LC_ALL=C.UTF-8 man --warnings -l "$file" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "man --warnings on $page.1:"$'\n'"$warnings"
+  [ -z "$warnings" ] || fail "man --warnings on $page:"$'\n'"$warnings"
   LC_ALL=C.UTF-8 MANWIDTH=200 man --nh --nj -l "$file" 2>/dev/null | col -bx >"$work/$page.txt"
+done
+
+# Each function of the header is in the library's page, and `man FUNCTION`
+# finds that page.
+functions=$(grep -o 'NORRITH_\(CALL\|CDECL\) [A-Za-z_]*(' "$prefix/include/norrith.h" | sed 's/.* //; s/($//')
+[ "$(wc -w <<<"$functions")" -ge 14 ] || fail "norrith.h declares only: $functions"
+for function in $functions; do
+  grep -qw -- "$function" "$work/norrith.3.txt" || fail "$function of norrith.h is not in norrith.3"
+  [ "$(readlink -f "$prefix/share/man/man3/$function.3.gz")" = "$(readlink -f "$prefix/share/man/man3/norrith.3.gz")" ] ||
+    fail "share/man/man3/$function.3.gz does not lead to norrith.3"
 done
 
 # Each command and option of a program's help is in its manual page.
@@ -98,14 +111,14 @@ help_in_page() {
 }
 norrith=$prefix/bin/norrith
 help=$("$norrith" --help)
-help_in_page norrith "$work/norrith.txt" "$help"
+help_in_page norrith "$work/norrith.1.txt" "$help"
 for command in $(sed -n '/^commands:/,/^$/ s/^  \([a-z][a-z-]*\) .*/\1/p' <<<"$help"); do
-  grep -qE "^ +$command( |$)" "$work/norrith.txt" || fail "'norrith $command' is not described in norrith.1"
-  help_in_page norrith "$work/norrith.txt" "$("$norrith" "$command" --help)"
+  grep -qE "^ +$command( |$)" "$work/norrith.1.txt" || fail "'norrith $command' is not described in norrith.1"
+  help_in_page norrith "$work/norrith.1.txt" "$("$norrith" "$command" --help)"
 done
 # --help and --version come with the programs' own issues; checked once they answer.
 if brevand_help=$(QT_QPA_PLATFORM=offscreen timeout 10 "$prefix/bin/brevand" --help 2>&1) && [ -n "$brevand_help" ]; then
-  help_in_page brevand "$work/brevand.txt" "$brevand_help"
+  help_in_page brevand "$work/brevand.1.txt" "$brevand_help"
 else
   echo "test-install: brevand --help does not answer yet: its manual page not compared"
 fi
@@ -136,10 +149,105 @@ for block in "$work"/readme/examples-*.sh; do
     fail "a README example printed something else than record 2, 示例网络, example.net"
   ran=$((ran + 1))
 done
-[ "$ran" -eq 3 ] || fail "$ran README examples ran, not the C, CMake and Python ones"
+[ "$ran" -eq 5 ] || fail "$ran README examples ran, not the five: C by pkg-config and by CMake, C with threads, Python, the six functions"
 [ "$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --modversion norrith)" = "$version" ] ||
   fail "norrith.pc does not give the version $version"
 ok "the README's library examples"
+
+echo "== every function of norrith.h against the install"
+caller=$work/caller
+mkdir -p "$caller"
+cp "$work/sample.dat" "$caller/sample.dat"
+# The sample's record 2 is 192.0.2.0 to 192.0.2.255, 示例网络, example.net.
+cat >"$caller/every_function.c" <<'C'
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <norrith.h>
+
+static int failures;
+static void expect(int holds, const char *what) {
+    if (!holds) {
+        printf("failed: %s\n", what);
+        failures++;
+    }
+}
+
+static char *read_file(const char *path, size_t *size) {
+    FILE *f = fopen(path, "rb");
+    char *bytes = malloc(1 << 16);
+    *size = f && bytes ? fread(bytes, 1, 1 << 16, f) : 0;
+    if (f) fclose(f);
+    return bytes;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 2) return 2;
+    char message[256];
+    norrith_db *utf8 = NULL, *gbk = NULL;
+    norrith_db *missing = (norrith_db *)message; /* a failed open sets it to null */
+    norrith_record r;
+
+    expect(norrith_open(argv[1], NORRITH_UTF8, &utf8, message, sizeof message) == NORRITH_OK && utf8, "norrith_open");
+    expect(norrith_count(utf8) == 3, "norrith_count");
+    expect(norrith_get(utf8, 2, &r) && strcmp(r.region, "示例网络") == 0, "norrith_get");
+    expect(norrith_lookup(utf8, 0xC0000201u, &r) && r.index == 2 && r.first == 0xC0000200u && r.last == 0xC00002FFu &&
+               strcmp(r.org, "example.net") == 0,
+           "norrith_lookup");
+    uint32_t addresses[] = {0xC0000201u, 0x0A000001u};
+    norrith_record out[2];
+    expect(norrith_lookup_many(utf8, addresses, 2, out) == 2 && out[0].index == 2 && out[1].index == 1,
+           "norrith_lookup_many");
+    expect(norrith_search(utf8, 0, "示例", smRegion, &r) == 2 && strcmp(r.org, "example.net") == 0, "norrith_search");
+
+    size_t size;
+    char *bytes = read_file(argv[1], &size);
+    expect(norrith_open_memory(bytes, size, NORRITH_GBK, &gbk, message, sizeof message) == NORRITH_OK && gbk,
+           "norrith_open_memory");
+    free(bytes);
+    expect(norrith_search(gbk, 0, "\xca\xbe\xc0\xfd", smRegion, &r) == 2, "norrith_search in GBK");
+    expect(norrith_open("no-such.dat", NORRITH_GBK, &missing, message, sizeof message) == NORRITH_CANNOT_OPEN &&
+               !missing && strstr(message, "no-such.dat"),
+           "norrith_open of a missing file");
+    norrith_close(gbk);
+    norrith_close(utf8);
+    norrith_close(NULL);
+
+    expect(TryLoadQQWry(argv[1], message, (int32_t)sizeof message) == 1, "TryLoadQQWry");
+    expect(LoadQQWry(argv[1]), "LoadQQWry");
+    expect(GetIPCount() == 3, "GetIPCount");
+    TIPInfoRec *record = GetIPInfoRec(2, 0);
+    expect(record && strcmp(record->Org, "example.net") == 0, "GetIPInfoRec");
+    record = SearchIP(0x010200C0u);
+    expect(record && record->Index == 2, "SearchIP");
+    record = SearchRecord(1, "example", smOrg);
+    expect(record && record->Index == 2, "SearchRecord");
+
+    if (failures == 0) puts("every function answered");
+    return failures == 0 ? 0 : 1;
+}
+C
+cat >"$caller/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.22)
+project(every_function C)
+find_package(Norrith REQUIRED)
+add_executable(every_function every_function.c)
+target_link_libraries(every_function PRIVATE Norrith::norrith)
+CMAKE
+caller_env=(env PKG_CONFIG_PATH="$prefix/lib/pkgconfig" CMAKE_PREFIX_PATH="$prefix" LD_LIBRARY_PATH="$prefix/lib")
+for build in pkg-config cmake; do
+  if [ "$build" = pkg-config ]; then
+    command="cc -std=c11 -Wall -Wextra -Werror -o every_function every_function.c \$(pkg-config --cflags --libs norrith) && ./every_function sample.dat"
+  else
+    command="cmake -S . -B build -DCMAKE_C_FLAGS='-Wall -Wextra -Werror' >/dev/null && cmake --build build >/dev/null && build/every_function sample.dat"
+  fi
+  if output=$(cd "$caller" && "${caller_env[@]}" bash -euo pipefail -c "$command" 2>&1) &&
+     grep -qx 'every function answered' <<<"$output"; then
+    ok "every function of norrith.h, built through $build"
+  else
+    fail "a program calling every function of norrith.h, built through $build:"$'\n'"$output"
+  fi
+done
 
 echo "== the Debian packages (build-deb/)"
 arch=$(dpkg --print-architecture)
@@ -167,6 +275,9 @@ else
     fail "the packaged norrith.pc does not give the version $version"
   grep -q "^prefix=/usr\$" "$work/deb/usr/lib/$multiarch/pkgconfig/norrith.pc" ||
     fail "the packaged norrith.pc does not name the prefix /usr"
+  dpkg-deb -c "$dev_deb" | grep -q ' \./usr/share/man/man3/norrith\.3\.gz$' || fail "libnorrith-dev has no norrith.3"
+  dpkg-deb -c "$dev_deb" | grep -q ' \./usr/share/man/man3/norrith_open\.3\.gz -> norrith\.3\.gz$' ||
+    fail "libnorrith-dev has no norrith_open.3 leading to norrith.3"
   ok "the Debian packages"
 fi
 
