@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds Norrith.dll and the library tests for 32- and 64-bit Windows,
-# checks the DLLs' exports and runs the 64-bit library tests under wine64.
+# checks the DLLs' exports and runs the 64-bit library tests, those of the
+# handle functions included, under wine64.
 # 32-bit programs cannot run here: this machine's kernel has no 32-bit support.
 # Needs the packages of scripts/windows-packages.txt (scripts/setup.sh).
 set -euo pipefail
@@ -22,3 +23,13 @@ cmake/wine64-run.sh cmd.exe /c exit >/dev/null 2>&1  # creates the prefix on the
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 cmake/wine64-run.sh cmd.exe /c exit >/dev/null 2>&1
 ctest --test-dir build-win64 --output-on-failure -j2
+
+# The handle functions are Windows exports too: their tests, threads among
+# them (mingw's posix thread model), must be part of what ran.
+for suite in Handle HandleThreads; do
+  if ! ctest --test-dir build-win64 -N -R "^$suite" | grep -q '^ *Test *#'; then
+    echo "test-windows: no $suite tests in the Windows build" >&2
+    exit 1
+  fi
+done
+echo "test-windows: $(ctest --test-dir build-win64 -N -R '^Handle' | grep -c '^ *Test *#') handle tests ran under wine64"
