@@ -2,11 +2,19 @@
 
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace norrith {
 namespace {
 
 constexpr size_t kTopEntries = (size_t{1} << 16) + 1;
 constexpr size_t kAlignment = 64;
+// Tables this large are laid on 2 MiB pages where the system gives them:
+// random lookups then miss no TLB entry, whose walk under a hypervisor costs
+// as much as the line itself.
+constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t RoundUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
 
@@ -30,8 +38,13 @@ std::unique_ptr<TAddressTable> TAddressTable::Build(const uint32_t* starts, cons
     std::unique_ptr<TAddressTable> table(new (std::nothrow) TAddressTable);
     if (!table) return nullptr;
     table->FBytes = topBytes + ownerBytes + lowBytes;
-    table->FBlock = ::operator new(table->FBytes, std::align_val_t(kAlignment), std::nothrow);
+    table->FAlignment = table->FBytes >= kHugePage ? kHugePage : kAlignment;
+    table->FBlock = ::operator new(table->FBytes, std::align_val_t(table->FAlignment), std::nothrow);
     if (!table->FBlock) return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (table->FAlignment == kHugePage)
+        madvise(table->FBlock, (table->FBytes + kHugePage - 1) / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
     auto* top = static_cast<uint32_t*>(table->FBlock);
     auto* ownerOf = reinterpret_cast<uint32_t*>(static_cast<char*>(table->FBlock) + topBytes);
     auto* lows = reinterpret_cast<uint16_t*>(static_cast<char*>(table->FBlock) + topBytes + ownerBytes);
@@ -55,7 +68,7 @@ std::unique_ptr<TAddressTable> TAddressTable::Build(const uint32_t* starts, cons
     return table;
 }
 
-TAddressTable::~TAddressTable() { ::operator delete(FBlock, std::align_val_t(kAlignment)); }
+TAddressTable::~TAddressTable() { ::operator delete(FBlock, std::align_val_t(FAlignment)); }
 
 void TAddressTable::FindMany(const uint32_t* addresses, size_t count, uint32_t* owners) const {
     // Far enough ahead for the reads of a few addresses to be in flight while

@@ -117,6 +117,7 @@ private:
     // the last.
     const uint16_t* FLows = nullptr;
     void* FBlock = nullptr;
+    size_t FAlignment = 0;
     size_t FBytes = 0;
 };
 

@@ -1,0 +1,67 @@
+#include "Handle.h"
+
+#include <string>
+
+#include "ImageSource.h"
+#include "Lookup.h"
+#include "RecordTexts.h"
+#include "Utf8Texts.h"
+
+namespace norrith {
+namespace {
+
+// The rest of an open once the image is in: the checks, then what the
+// handle's encoding needs.
+std::unique_ptr<norrith_db> Finish(std::unique_ptr<norrith_db> handle, const char* name) {
+    if (!ValidateDatabase(handle->Database)) return nullptr;
+    if (handle->Utf8) {
+        handle->Database.Utf8 = TUtf8Texts::Build(handle->Database);
+        if (!handle->Database.Utf8)
+            throw ENorrithLoadError(ENorrithLoadError::Kind::TooLarge,
+                                    std::string("Texts too large to convert to UTF-8: ") + name);
+    }
+    return handle;
+}
+
+std::unique_ptr<norrith_db> NewHandle(unsigned flags) {
+    auto handle = std::make_unique<norrith_db>();
+    handle->Utf8 = (flags & NORRITH_UTF8) != 0;
+    return handle;
+}
+
+}  // namespace
+
+std::unique_ptr<norrith_db> OpenFileHandle(const char* path, unsigned flags, void (*opened)()) {
+    auto handle = NewHandle(flags);
+    if (!ReadFileImage(path, handle->Database.Image, opened)) return nullptr;
+    return Finish(std::move(handle), path);
+}
+
+std::unique_ptr<norrith_db> OpenMemoryHandle(const void* bytes, size_t size, unsigned flags) {
+    constexpr const char* kName = "(memory)";
+    auto handle = NewHandle(flags);
+    if (!CopyMemoryImage(bytes, size, kName, handle->Database.Image)) return nullptr;
+    return Finish(std::move(handle), kName);
+}
+
+void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
+    const TDatabase& db = handle.Database;
+    const uint8_t* entry = EntryAt(db, index);
+    out.index = static_cast<uint32_t>(index);
+    out.first = Load32(entry);
+    out.last = EndIpAt(db, Load24(entry + 4));
+    if (db.Utf8) {
+        out.region = db.Utf8->Region(index);
+        out.org = db.Utf8->Org(index);
+    } else {
+        const TTextPair texts = ReadRecordTexts(db, index);
+        out.region = texts.Region;
+        out.org = texts.Org;
+    }
+}
+
+int32_t FindRecord(const norrith_db& handle, uint32_t numeric) {
+    return handle.Database.Lookup->Find(handle.Database, numeric);
+}
+
+}  // namespace norrith

@@ -1,0 +1,32 @@
+// What a norrith_db is: one open database and the encoding it gives texts in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Database.h"
+#include "norrith.h"
+
+struct norrith_db {
+    norrith::TDatabase Database;
+    bool Utf8 = false;
+};
+
+namespace norrith {
+
+// Opens the file at `path` as a handle: null when it is not a valid
+// database. Raises ENorrithLoadError when it cannot be opened, read or held,
+// and for a UTF-8 handle whose texts would take too much memory (TooLarge).
+// `opened` is called once the file is open.
+std::unique_ptr<norrith_db> OpenFileHandle(const char* path, unsigned flags, void (*opened)() = nullptr);
+
+// The same for bytes in memory, which are copied.
+std::unique_ptr<norrith_db> OpenMemoryHandle(const void* bytes, size_t size, unsigned flags);
+
+// Record `index`, which must exist, with its texts in the handle's encoding.
+void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out);
+
+// The first record in index order holding `numeric`, or 0.
+int32_t FindRecord(const norrith_db& handle, uint32_t numeric);
+
+}  // namespace norrith

@@ -1,0 +1,186 @@
+#include "Lookup.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <queue>
+#include <utility>
+
+namespace norrith {
+namespace {
+
+bool Holds(uint32_t startIp, uint32_t endIp, uint32_t numeric) { return startIp <= numeric && numeric <= endIp; }
+
+// A record's range, for building the runs.
+struct TRange {
+    uint32_t Start;
+    uint32_t End;
+    int32_t Record;
+};
+
+// Sorts the `count` ranges at `ranges` by Start, keeping the order of equal
+// ones: four passes of a radix sort, each by one byte, through `spare`, room
+// for as many. Gives where the sorted ranges are, `ranges` or `spare`.
+TRange* SortByStart(TRange* ranges, TRange* spare, size_t count) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t counts[257] = {};
+        for (size_t i = 0; i < count; ++i) ++counts[(ranges[i].Start >> shift & 0xFF) + 1];
+        if (counts[(ranges[0].Start >> shift & 0xFF) + 1] == count) continue;  // one value: nothing moves
+        for (int digit = 0; digit < 256; ++digit) counts[digit + 1] += counts[digit];
+        for (size_t i = 0; i < count; ++i) spare[counts[ranges[i].Start >> shift & 0xFF]++] = ranges[i];
+        std::swap(ranges, spare);
+    }
+    return ranges;
+}
+
+}  // namespace
+
+int32_t ScanLookup(const TDatabase& db, uint32_t numeric) {
+    const int32_t count = db.RecordCount;
+    // The loader checked that the whole index lies in the file, and that every
+    // record's EndIP does.
+    const uint8_t* entry = EntryAt(db, 1);
+    const uint8_t* base = db.Image.Bytes.get();
+    for (int32_t i = 1; i <= count; ++i, entry += kEntrySize) {
+        const uint32_t startIp = Load32(entry), endIp = Load32(base + Load24(entry + 4));
+        if (startIp <= numeric && numeric <= endIp) return i;
+    }
+    return 0;
+}
+
+int32_t TLookup::Find(const TDatabase& db, uint32_t numeric) {
+    if (!FPrepared.load(std::memory_order_acquire)) {
+        if (!FLookedUp.exchange(true, std::memory_order_relaxed)) return ScanLookup(db, numeric);
+        std::call_once(FPreparing, [&] { Prepare(db); });
+    }
+    if (FOrdered) return Bisect(db, numeric);
+    return FRunsBuilt ? FindRun(db, numeric) : ScanLookup(db, numeric);
+}
+
+// On the second lookup in a database: whether every range is well formed and
+// lies above the one before it, and if so the prefix bounds; if not, the
+// runs. Kept out of the load, which then reads only the index.
+void TLookup::Prepare(const TDatabase& db) {
+    // At most one prefix per record.
+    const int prefixBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(db.RecordCount))) - 1, 1, 16);
+    const uint32_t prefixes = 1u << prefixBits;
+    FPrefixShift = 32 - prefixBits;
+    FPrefixBounds.assign(prefixes + 1, 0);
+    int32_t* const bounds = FPrefixBounds.data();
+    const int32_t count = db.RecordCount;
+    // The loader checked that the whole index lies in the file.
+    const uint8_t* entry = EntryAt(db, 1);
+    const int shift = FPrefixShift;
+    uint32_t nextPrefix = 0;
+    uint64_t above = 0;  // the first address above the ranges so far
+    bool ordered = true;
+    for (int32_t i = 0; i < count; ++i, entry += kEntrySize) {
+        const uint32_t startIp = Load32(entry);
+        const uint32_t endIp = EndIpAt(db, Load24(entry + 4));
+        for (const uint32_t prefix = startIp >> shift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
+        ordered &= (startIp <= endIp) & (startIp >= above);
+        above = uint64_t{endIp} + 1;
+    }
+    while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
+    FOrdered = ordered;
+    if (!ordered) {
+        FPrefixBounds = {};
+        FRunsBuilt = BuildRunOwners(db);
+    }
+    FPrepared.store(true, std::memory_order_release);
+}
+
+// For an unordered file: the runs of addresses that one record answers, the
+// first in index order that holds them, in address order. A sweep up the
+// addresses with the records holding the current one, first in index order
+// on top. False when there would be more runs than records, which only
+// ranges nested in later ones can cause.
+bool TLookup::BuildRunOwners(const TDatabase& db) {
+    const int32_t count = db.RecordCount;
+    // Every record that holds an address, read in index order, then put in
+    // address order. Scratch as fresh as the image, and as costly to touch.
+    const auto scratch = AllocateBlock(2 * sizeof(TRange) * static_cast<size_t>(count), false);
+    if (!scratch) return false;
+    auto* const all = reinterpret_cast<TRange*>(scratch.get());
+    size_t holders = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        const TRange r = {StartIpOf(db, i), EndIpOf(db, i), i};
+        if (r.Start <= r.End) all[holders++] = r;
+    }
+    const TRange* const ranges = holders ? SortByStart(all, all + count, holders) : all;
+    // record << 32 | EndIP: the smallest is the first record in index order.
+    std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> holding;
+    std::vector<int32_t> owners;
+    owners.reserve(static_cast<size_t>(count));
+    constexpr uint64_t kBeyond = uint64_t{1} << 32;  // past the last address
+    uint64_t at = 0;
+    size_t next = 0;
+    for (;;) {
+        while (!holding.empty() && (holding.top() & 0xFFFFFFFFu) < at) holding.pop();
+        if (!holding.empty()) {
+            const auto owner = static_cast<int32_t>(holding.top() >> 32);
+            if (owners.empty() || owners.back() != owner) {
+                if (owners.size() == static_cast<size_t>(count)) return false;
+                owners.push_back(owner);
+            }
+        }
+        const uint64_t nextStart = next < holders ? ranges[next].Start : kBeyond;
+        const uint64_t nextEnd = holding.empty() ? kBeyond : (holding.top() & 0xFFFFFFFFu) + 1;
+        if (nextStart == kBeyond && nextEnd == kBeyond) break;
+        if (nextEnd < nextStart) {
+            at = nextEnd;  // the owner ends: whichever holds the next address takes over
+            continue;
+        }
+        at = nextStart;
+        for (; next < holders && ranges[next].Start == at; ++next)
+            holding.push(uint64_t{static_cast<uint32_t>(ranges[next].Record)} << 32 | ranges[next].End);
+    }
+    owners.shrink_to_fit();
+    FRunOwners = std::move(owners);
+    return true;
+}
+
+// Ranges are ascending and disjoint: the only candidate is the last record
+// starting at or below the address.
+int32_t TLookup::Bisect(const TDatabase& db, uint32_t numeric) const {
+    const uint32_t prefix = numeric >> FPrefixShift;
+    int32_t low = std::max(FPrefixBounds[prefix], 1);
+    int32_t high = FPrefixBounds[prefix + 1];
+    if (high < low || StartIpOf(db, low) > numeric) return 0;
+    while (low < high) {  // invariant: StartIP(low) <= numeric
+        const int32_t middle = low + (high - low + 1) / 2;
+        if (StartIpOf(db, middle) <= numeric)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return Holds(StartIpOf(db, low), EndIpOf(db, low), numeric) ? low : 0;
+}
+
+// Where run `run` begins, or a place in the gap before it where none holds
+// an address. An owner that comes before the previous one in index order
+// took over where its range begins; one that comes after took over where the
+// previous one's ends.
+uint64_t TLookup::RunStart(const TDatabase& db, size_t run) const {
+    const int32_t owner = FRunOwners[run];
+    if (run == 0 || owner < FRunOwners[run - 1]) return StartIpOf(db, owner);
+    return uint64_t{EndIpOf(db, FRunOwners[run - 1])} + 1;
+}
+
+// The owner of the last run beginning at or below the address holds it, if
+// any record does.
+int32_t TLookup::FindRun(const TDatabase& db, uint32_t numeric) const {
+    if (FRunOwners.empty() || RunStart(db, 0) > numeric) return 0;
+    size_t low = 0, high = FRunOwners.size();  // invariant: run `low` begins at or below the address, run `high` above
+    while (high - low > 1) {
+        const size_t middle = low + (high - low) / 2;
+        if (RunStart(db, middle) <= numeric)
+            low = middle;
+        else
+            high = middle;
+    }
+    const int32_t owner = FRunOwners[low];
+    return Holds(StartIpOf(db, owner), EndIpOf(db, owner), numeric) ? owner : 0;
+}
+
+}  // namespace norrith

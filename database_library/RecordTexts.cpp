@@ -1,0 +1,99 @@
+#include "RecordTexts.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace norrith {
+
+const char EmptyText[] = "";
+
+namespace {
+
+constexpr int kMaxRedirects = 16;  // per location field; a 17th fails the field
+
+// Entries of the text-end table are filled by whichever reader gets there
+// first, each with the same value: relaxed atomics say no more than that.
+uint32_t KnownEnd(const TDatabase& db, uint32_t block) {
+    return db.TextEndBlocks[block].load(std::memory_order_relaxed);
+}
+
+// The first 0x00 at or after the start of block `block`, learnt once for
+// every block passed on the way to it.
+NORRITH_COLD uint32_t FirstZeroFromBlock(const TDatabase& db, uint32_t block) {
+    if (const uint32_t known = KnownEnd(db, block)) return known;
+    const uint8_t* base = db.Image.Bytes.get();
+    const auto size = static_cast<uint32_t>(db.Image.Size);
+    const uint32_t from = block << db.TextEndShift;
+    // The image's trailing 0x00 stops the search at the latest.
+    const auto end = static_cast<uint32_t>(static_cast<const uint8_t*>(std::memchr(base + from, 0, size - from + 1)) - base);
+    for (uint32_t b = block; b <= end >> db.TextEndShift; ++b) db.TextEndBlocks[b].store(end, std::memory_order_relaxed);
+    return end;
+}
+
+}  // namespace
+
+uint32_t TextEnd(const TDatabase& db, uint32_t offset) {
+    const auto size = static_cast<uint32_t>(db.Image.Size);
+    if (offset >= size) return size;
+    const uint32_t block = offset >> db.TextEndShift;
+    // No 0x00 lies between a block's start and its first one.
+    if (const uint32_t known = KnownEnd(db, block); known > offset) return known;
+    const uint8_t* base = db.Image.Bytes.get();
+    const auto blockEnd = static_cast<uint32_t>(std::min<uint64_t>(size, uint64_t{block + 1} << db.TextEndShift));
+    if (const void* zero = std::memchr(base + offset, 0, blockEnd - offset))
+        return static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - base);
+    return blockEnd == size ? size : FirstZeroFromBlock(db, block + 1);
+}
+
+const char* ReadLocationField(const TDatabase& db, uint32_t& position, bool advance) {
+    const TDatabaseImage& image = db.Image;
+    // The usual field: a return redirect straight to an inline text.
+    if (const uint8_t* head = ImageAt(image, position, 4); head && head[0] == 0x02) {
+        if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
+            position += 4;
+            return reinterpret_cast<const char*>(target);
+        }
+    }
+    uint64_t at = position;
+    bool returns = false;
+    uint64_t returnTo = 0;
+    const char* text = EmptyText;
+    for (int redirects = 0;; ++redirects) {
+        const uint8_t* kind = ImageAt(image, at, 1);
+        if (!kind || *kind == 0x00 || *kind == 0xFF) break;
+        if (*kind == 0x01 || *kind == 0x02) {
+            const uint8_t* offset = ImageAt(image, at + 1, 3);
+            if (redirects == kMaxRedirects || !offset) break;
+            const uint32_t target = Load24(offset);
+            if (*kind == 0x02 && !returns) {
+                returns = true;
+                returnTo = at + 4;
+            }
+            at = target;
+            continue;
+        }
+        // Inline text. The image's trailing 0x00 ends a text cut off by the end of the file.
+        text = reinterpret_cast<const char*>(kind);
+        if (returns) break;  // the end of the text decides nothing
+        if (!advance) {
+            at = kEndNotSought;
+            break;
+        }
+        const uint32_t end = TextEnd(db, static_cast<uint32_t>(at));
+        at = end < static_cast<uint32_t>(image.Size) ? end + 1 : end;
+        break;
+    }
+    // Positions never exceed 2^24 + 4 past a redirect or the image size, so they fit.
+    position = static_cast<uint32_t>(returns ? returnTo : at);
+    return text;
+}
+
+TTextPair ReadRecordTexts(const TDatabase& db, int32_t index) {
+    uint32_t position = RecordOffsetOf(db, index) + 4;
+    TTextPair texts;
+    texts.Region = ReadLocationField(db, position);
+    texts.Org = ReadLocationField(db, position);
+    return texts;
+}
+
+}  // namespace norrith

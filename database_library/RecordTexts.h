@@ -1,0 +1,49 @@
+// The two location texts of a record: reading the fields that lead to them,
+// and where a text ends.
+#pragma once
+
+#include <cstdint>
+
+#include "Database.h"
+
+namespace norrith {
+
+// The text a field that cannot be read gives.
+extern const char EmptyText[];
+
+// The offset of the 0x00 that ends the text at `offset`, or the image's size
+// for a text cut off by the end of the file. Reads only bytes of the text
+// itself, and of a long text at most those in the block it begins in: a
+// fetch costs no more than the texts it returns, however many records point
+// into one long text.
+uint32_t TextEnd(const TDatabase& db, uint32_t offset);
+
+// Reads one location field at `position` and moves `position` past it.
+//
+// A field is empty (0x00 or 0xFF), a redirect (0x01 moves the reading to its
+// target; 0x02 reads the target and comes back 4 bytes past the 0x02), or an
+// inline text ended by 0x00. A field that cannot be read whole (it begins at
+// or past the end, its redirect offset is cut off, or it would need a 17th
+// redirect) is the empty text and leaves the position where that field
+// began. The outermost return redirect decides where the next field begins.
+// Without `advance`, only the text is wanted: the end of an inline text is not
+// sought, and when the next field would begin there, `position` is left at
+// kEndNotSought.
+constexpr uint32_t kEndNotSought = UINT32_MAX;
+const char* ReadLocationField(const TDatabase& db, uint32_t& position, bool advance = true);
+
+// The Region and Org of record `index`, which must exist.
+struct TTextPair {
+    const char* Region;
+    const char* Org;
+};
+TTextPair ReadRecordTexts(const TDatabase& db, int32_t index);
+
+// The offset of a text ReadLocationField() returned; the empty text is at
+// the image's size, its trailing 0x00.
+inline uint32_t TextOffset(const TDatabaseImage& image, const char* text) {
+    if (text == EmptyText) return static_cast<uint32_t>(image.Size);
+    return static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(text) - image.Bytes.get());
+}
+
+}  // namespace norrith
