@@ -7,7 +7,7 @@ set(NORRITH_SOURCES
   Database.h Database.cpp
   RecordTexts.h RecordTexts.cpp
   Lookup.h Lookup.cpp
-  TextSearch.h TextSearch.cpp
+  TextMatcher.h TextSearch.h TextSearch.cpp
   GbkCodec.h GbkCodec.cpp GbkTable.inc
   Utf8Texts.h Utf8Texts.cpp
   Handle.h Handle.cpp
