@@ -64,4 +64,8 @@ int32_t FindRecord(const norrith_db& handle, uint32_t numeric) {
     return handle.Database.Lookup->Find(handle.Database, numeric);
 }
 
+void FindRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, int32_t* found) {
+    handle.Database.Lookup->FindMany(handle.Database, numerics, count, found);
+}
+
 }  // namespace norrith

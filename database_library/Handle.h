@@ -29,4 +29,7 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out);
 // The first record in index order holding `numeric`, or 0.
 int32_t FindRecord(const norrith_db& handle, uint32_t numeric);
 
+// FindRecord of each of `count` addresses into `found`.
+void FindRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, int32_t* found);
+
 }  // namespace norrith

@@ -106,16 +106,24 @@ NORRITH_API bool NORRITH_CDECL norrith_lookup(const norrith_db* db, uint32_t add
 NORRITH_API size_t NORRITH_CDECL norrith_lookup_many(const norrith_db* db, const uint32_t* addresses, size_t count,
                                                      norrith_record* out) {
     if (!db || !addresses || !out) return 0;
-    size_t found = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (const int32_t index = norrith::FindRecord(*db, addresses[i])) {
-            FillRecord(*db, index, out[i]);
-            ++found;
-        } else {
-            out[i] = {0, 0, 0, norrith::EmptyText, norrith::EmptyText};
+    // Record numbers first, a chunk at a time, so that the lookups of a chunk
+    // overlap their reads; then the chunk's records.
+    constexpr size_t kChunk = 256;
+    int32_t found[kChunk];
+    size_t holders = 0;
+    for (size_t from = 0; from < count; from += kChunk) {
+        const size_t n = std::min(kChunk, count - from);
+        norrith::FindRecords(*db, addresses + from, n, found);
+        for (size_t i = 0; i < n; ++i) {
+            if (found[i] != 0) {
+                FillRecord(*db, found[i], out[from + i]);
+                ++holders;
+            } else {
+                out[from + i] = {0, 0, 0, norrith::EmptyText, norrith::EmptyText};
+            }
         }
     }
-    return found;
+    return holders;
 }
 
 NORRITH_API uint32_t NORRITH_CDECL norrith_search(const norrith_db* db, uint32_t start, const char* text,

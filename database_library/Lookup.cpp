@@ -48,13 +48,46 @@ int32_t ScanLookup(const TDatabase& db, uint32_t numeric) {
     return 0;
 }
 
+// True once prepared; false for the first lookup of a handle, which scans.
+bool TLookup::PrepareOnce(const TDatabase& db) {
+    if (FPrepared.load(std::memory_order_acquire)) return true;
+    if (!FLookedUp.exchange(true, std::memory_order_relaxed)) return false;
+    std::call_once(FPreparing, [&] { Prepare(db); });
+    return true;
+}
+
+int32_t TLookup::Confirm(const TDatabase& db, uint32_t candidate, uint32_t numeric) const {
+    if (candidate == 0) return 0;
+    const auto record = static_cast<int32_t>(candidate);
+    return Holds(StartIpOf(db, record), EndIpOf(db, record), numeric) ? record : 0;
+}
+
 int32_t TLookup::Find(const TDatabase& db, uint32_t numeric) {
-    if (!FPrepared.load(std::memory_order_acquire)) {
-        if (!FLookedUp.exchange(true, std::memory_order_relaxed)) return ScanLookup(db, numeric);
-        std::call_once(FPreparing, [&] { Prepare(db); });
-    }
+    if (!PrepareOnce(db)) return ScanLookup(db, numeric);
+    if (FTable) return Confirm(db, FTable->Find(numeric), numeric);
     if (FOrdered) return Bisect(db, numeric);
     return FRunsBuilt ? FindRun(db, numeric) : ScanLookup(db, numeric);
+}
+
+void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t count, int32_t* found) {
+    if (count == 0) return;
+    size_t i = 0;
+    if (!PrepareOnce(db)) found[i++] = ScanLookup(db, numerics[0]);
+    if (!FTable) {
+        for (; i < count; ++i) found[i] = Find(db, numerics[i]);
+        return;
+    }
+    // Candidates first, their reads overlapping; then each confirmed by its
+    // range, the index entries asked for some way ahead.
+    static_assert(sizeof(int32_t) == sizeof(uint32_t));
+    auto* candidates = reinterpret_cast<uint32_t*>(found);
+    FTable->FindMany(numerics + i, count - i, candidates + i);
+    constexpr size_t kAhead = 8;
+    for (size_t k = i; k < count; ++k) {
+        if (k + kAhead < count && candidates[k + kAhead] != 0)
+            Prefetch(EntryAt(db, static_cast<int32_t>(candidates[k + kAhead])));
+        found[k] = Confirm(db, candidates[k], numerics[k]);
+    }
 }
 
 // On the second lookup in a database: whether every range is well formed and
@@ -87,7 +120,36 @@ void TLookup::Prepare(const TDatabase& db) {
         FPrefixBounds = {};
         FRunsBuilt = BuildRunOwners(db);
     }
+    if (ordered || FRunsBuilt) BuildTable(db);
     FPrepared.store(true, std::memory_order_release);
+}
+
+// The candidates of every address as runs: for an ordered file each record
+// from its start, for another each run of the first record holding it. A
+// run may begin early, in a gap before it; the candidate's range decides.
+// Without the memory for it, lookups bisect as before.
+void TLookup::BuildTable(const TDatabase& db) {
+    const size_t runs = FOrdered ? static_cast<size_t>(db.RecordCount) : FRunOwners.size();
+    std::vector<uint32_t> starts, owners;
+    starts.reserve(runs + 1);
+    owners.reserve(runs + 1);
+    for (size_t r = 0; r < runs; ++r) {
+        const uint64_t start = FOrdered ? StartIpOf(db, static_cast<int32_t>(r + 1)) : RunStart(db, r);
+        const auto owner = static_cast<uint32_t>(FOrdered ? static_cast<int32_t>(r + 1) : FRunOwners[r]);
+        if (starts.empty() && start != 0) {
+            starts.push_back(0);
+            owners.push_back(0);
+        }
+        if (start > UINT32_MAX || (!starts.empty() && start <= starts.back())) return;  // never for a sound file; lookups bisect
+        starts.push_back(static_cast<uint32_t>(start));
+        owners.push_back(owner);
+    }
+    FTable = TAddressTable::Build(starts.data(), owners.data(), starts.size());
+    if (FTable) {
+        // The table answers alone; what the bisection needed goes.
+        FPrefixBounds = {};
+        FRunOwners = {};
+    }
 }
 
 // For an unordered file: the runs of addresses that one record answers, the

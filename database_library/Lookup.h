@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "AddressTable.h"
 #include "Database.h"
 
 namespace norrith {
@@ -17,7 +18,14 @@ public:
     // `numeric` (first octet most significant), or 0. Safe from any thread.
     int32_t Find(const TDatabase& db, uint32_t numeric);
 
+    // Find of each of `count` addresses into `found`; the table's reads of
+    // the addresses ahead overlap.
+    void FindMany(const TDatabase& db, const uint32_t* numerics, size_t count, int32_t* found);
+
 private:
+    bool PrepareOnce(const TDatabase& db);
+    void BuildTable(const TDatabase& db);
+    int32_t Confirm(const TDatabase& db, uint32_t candidate, uint32_t numeric) const;
     void Prepare(const TDatabase& db);
     bool BuildRunOwners(const TDatabase& db);
     int32_t Bisect(const TDatabase& db, uint32_t numeric) const;
@@ -45,6 +53,9 @@ private:
     // one number per run. Without it lookups scan.
     std::vector<int32_t> FRunOwners;
     bool FRunsBuilt = false;
+    // Once prepared, for every file whose answers come in runs: the candidate
+    // record of each address, whose range then says whether it holds it.
+    std::unique_ptr<TAddressTable> FTable;
 };
 
 // The record holding `numeric` by reading every record: what a handle asked

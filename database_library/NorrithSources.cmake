@@ -6,6 +6,7 @@ set(NORRITH_SOURCES
   ImageSource.h ImageSource.cpp
   Database.h Database.cpp
   RecordTexts.h RecordTexts.cpp
+  AddressTable.h AddressTable.cpp
   Lookup.h Lookup.cpp
   TextMatcher.h TextSearch.h TextSearch.cpp
   GbkCodec.h GbkCodec.cpp GbkTable.inc
