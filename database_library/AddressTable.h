@@ -1,8 +1,8 @@
-// The answer for every IPv4 address in one cache line or two: a direct table
-// on the top 16 bits of the address (256 KiB, which stays in L2) gives the
-// runs that begin inside that /16; the low 16 bits of their starts lie side
-// by side and a couple of vector compares pick the run. The owners lie in an
-// array of their own, fetched at the same time as the starts.
+// The answer for every IPv4 address from one cache line, rarely two: a
+// direct table on the top 16 bits of the address (256 KiB, which stays in
+// L2) points at the bucket of that /16, which holds the low 16 bits of the
+// starts of the runs that begin inside it beside their owners. A couple of
+// vector compares pick the run.
 #pragma once
 
 #include <bit>
@@ -30,9 +30,9 @@ public:
     uint32_t Find(uint32_t address) const {
         const uint32_t begin = FTop[address >> 16];
         const uint32_t end = FTop[(address >> 16) + 1];
-        Prefetch(FOwners + begin);
-        Prefetch(FOwners + end);
-        return FOwners[begin + CountNotAbove(FLows + begin, end - begin, static_cast<uint16_t>(address))];
+        // The bucket's last line, when it has two, is read beside its first.
+        Prefetch(FBuckets + end - 1);
+        return Owner(FBuckets + begin, end - begin, static_cast<uint16_t>(address), CountNotAbove);
     }
 
     // Find of each address; overlaps the memory reads of the addresses ahead,
@@ -59,6 +59,31 @@ private:
 #else
         (void)p;
 #endif
+    }
+
+    // A bucket of `words` 32-bit words, its runs' owners fitting 16 bits
+    // around a base ("narrow"):
+    //   the base; the lows of its n = words - 2 runs; n + 1 owner offsets
+    //   from the base (0xFFFF for owner 0); 2 bytes of padding;
+    // or, when they do not ("wide"):
+    //   kWide | n; the lows, padded to 4 bytes; n + 1 owners.
+    // Either way the first owner is that of the run the /16 begins in, so
+    // that the owner of an address is the one after as many as the lows at
+    // most the address's low half.
+    static constexpr uint32_t kWide = 0x80000000u;
+    static constexpr uint16_t kNoOwner = 0xFFFF;
+
+    template <class TCount>
+    static uint32_t Owner(const uint32_t* bucket, uint32_t words, uint16_t low, TCount count) {
+        const uint32_t head = bucket[0];
+        const auto* lows = reinterpret_cast<const uint16_t*>(bucket + 1);
+        if (head < kWide) {
+            const uint32_t n = words - 2;
+            const uint16_t offset = lows[n + count(lows, n, low)];
+            return offset == kNoOwner ? 0 : head + offset;
+        }
+        const uint32_t n = head - kWide;
+        return bucket[1 + (n + 1) / 2 + count(lows, n, low)];
     }
 
     // How many of the `n` ascending `lows` are at most `low`. Reads up to 16
@@ -107,15 +132,10 @@ private:
     }
     static constexpr uint32_t kVectorRuns = 16;
 
-    // FTop[h] is the number of runs that begin below h << 16, FTop[65536] all
-    // of them; the runs of /16 h are FTop[h] to FTop[h+1]-1.
+    // Bucket h is FBuckets[FTop[h]] to FBuckets[FTop[h + 1] - 1].
     const uint32_t* FTop = nullptr;
-    // FOwners[i + 1] is the owner of run i, so that the run before a /16's
-    // first (the one that holds its first address) is FOwners[FTop[h]].
-    const uint32_t* FOwners = nullptr;
-    // The low 16 bits of each run's start, then room for one vector read past
-    // the last.
-    const uint16_t* FLows = nullptr;
+    // Followed by room for the vector reads of the last bucket.
+    const uint32_t* FBuckets = nullptr;
     void* FBlock = nullptr;
     size_t FAlignment = 0;
     size_t FBytes = 0;

@@ -17,6 +17,7 @@ namespace bench {
 namespace {
 
 constexpr int kRecords = 500000;
+constexpr int kLookupRecords = 400000;
 
 std::string ToGbk(const std::string& utf8) {
     iconv_t cd = iconv_open("GBK", "UTF-8");
@@ -67,21 +68,21 @@ std::vector<std::string> SitePlaces(const std::vector<std::string>& places) {
     return out;  // 76800 regions
 }
 
-std::string Generate(BenchLayout layout) {
+std::string Generate(BenchLayout layout, int recordCount = kRecords) {
     const auto places = Places();
     const auto orgs = Organisations();
     const auto sitePlaces = SitePlaces(places);
     std::mt19937 random(42);
-    std::vector<qqwry::WriterRecord> records(kRecords);
-    const uint64_t step = (uint64_t{1} << 32) / kRecords;
+    std::vector<qqwry::WriterRecord> records(recordCount);
+    const uint64_t step = (uint64_t{1} << 32) / recordCount;
     uint64_t start = 0;
     size_t introduced = 0;  // shared-pairs layout: regions written so far, each with its own usual Org
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < recordCount; ++i) {
         qqwry::WriterRecord& r = records[static_cast<size_t>(i)];
         r.StartIP = static_cast<uint32_t>(start);
-        const uint64_t room = 0xFFFFFFFFu - static_cast<uint64_t>(kRecords - i);  // one address for each record left
-        const uint64_t end = i + 1 == kRecords ? 0xFFFFFFFFu
-                                               : std::max(start, std::min(room, start + 1 + random() % (2 * step - 2)));
+        const uint64_t room = 0xFFFFFFFFu - static_cast<uint64_t>(recordCount - i);  // one address for each record left
+        const uint64_t end = i + 1 == recordCount ? 0xFFFFFFFFu
+                                                  : std::max(start, std::min(room, start + 1 + random() % (2 * step - 2)));
         r.EndIP = static_cast<uint32_t>(end);
         start = end + 1;
         if (layout == BenchLayout::MostlyReturns) {
@@ -133,6 +134,16 @@ TBenchFile::TBenchFile(const std::string& bytes) {
 TBenchFile::~TBenchFile() {
     std::error_code ec;
     std::filesystem::remove(FPath, ec);
+}
+
+const std::string& LookupDatabaseBytes() {
+    static const std::string bytes = Generate(BenchLayout::MostlyReturns, kLookupRecords);
+    return bytes;
+}
+
+const std::string& LookupDatabasePath() {
+    static const TBenchFile file(LookupDatabaseBytes());
+    return file.Path();
 }
 
 const std::string& BenchDatabasePath(BenchLayout layout) {

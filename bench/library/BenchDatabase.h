@@ -32,6 +32,11 @@ const std::string& BenchDatabasePath(BenchLayout layout = BenchLayout::MostlyRet
 // The file's bytes.
 const std::string& BenchDatabaseBytes(BenchLayout layout = BenchLayout::MostlyReturns);
 
+// The database that lookups are measured on: 400,000 records, as many as a
+// current file holds, in the MostlyReturns layout.
+const std::string& LookupDatabasePath();
+const std::string& LookupDatabaseBytes();
+
 // The file read into a new block with plain read() calls: what a load is
 // measured against.
 std::unique_ptr<char[]> ReadWhole(const std::string& path);

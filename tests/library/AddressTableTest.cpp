@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AddressTable.h"
@@ -128,6 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
                   for (uint32_t i = 0; i < 40; ++i) runs.Add(0x0A000000u + i * 0x3000, i / 4);
                   return runs;
               }()},
+        // Owners 0xFFFE apart in one /16, then 0xFFFF apart in the next.
+        TCase{"OwnersFarApartInASlash16", [] {
+                  TRuns runs;
+                  for (const auto& [start, owner] : {std::pair<uint32_t, uint32_t>{0, 100},
+                                                     {0x0A000010u, 100 + 0xFFFE}, {0x0A000020u, 0},
+                                                     {0x0A010000u, 7}, {0x0A010010u, 7 + 0xFFFF}, {0x0A020000u, 0}})
+                      runs.Add(start, owner);
+                  return runs;
+              }()},
         TCase{"RandomSparse", RandomRuns(1, 2000, 1000)},
         TCase{"RandomDense", RandomRuns(2, 600000, 400000)},
         TCase{"RandomFewOwners", RandomRuns(3, 200000, 3)}),
@@ -145,13 +155,14 @@ TEST(AddressTableEmptyTest, NoRunsAnswerNoRecordEverywhere) {
     }
 }
 
-// 6 bytes a run beside the 256 KiB of the /16 table, as the lookup's memory
-// budget of 8 bytes a record allows.
-TEST(AddressTableMemoryTest, HoldsSixBytesARunBesideTheSlash16Table) {
-    const TRuns runs = RandomRuns(4, 400000, 400000);
+// A file as current ones are: 400,000 records in address order that cover
+// the address space. The lookup's budget is 8 bytes a record.
+TEST(AddressTableMemoryTest, HoldsAnOrderedFileInEightBytesARecord) {
+    TRuns runs = RandomRuns(4, 400000, 1);
+    for (size_t i = 0; i < runs.Owners.size(); ++i) runs.Owners[i] = static_cast<uint32_t>(i + 1);
     const auto table = TAddressTable::Build(runs.Starts.data(), runs.Owners.data(), runs.Starts.size());
     ASSERT_TRUE(table);
-    EXPECT_LE(table->MemoryBytes(), 6 * runs.Starts.size() + 65537 * 4 + 256);
+    EXPECT_LE(table->MemoryBytes(), 8 * runs.Starts.size());
 }
 
 }  // namespace
