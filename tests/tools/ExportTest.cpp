@@ -70,9 +70,9 @@ protected:
 
     // What the library answers, in UTF-8; nothing where no record holds it.
     std::optional<Texts> Answer(const cli::Database& library, uint32_t address) {
-        const TIPInfoRec* r = library.Find(address);
-        if (r == nullptr) return std::nullopt;
-        return Texts{*gbk.ToUtf8(r->Region), *gbk.ToUtf8(r->Org)};
+        norrith_record r;
+        if (!library.Find(address, r)) return std::nullopt;
+        return Texts{*gbk.ToUtf8(r.region), *gbk.ToUtf8(r.org)};
     }
 
     ToolResult Export(const std::string& format, const std::string& output) {
@@ -116,11 +116,11 @@ TEST_F(ExportTest, CsvHoldsEveryRecordInOrderQuotedOnlyWhereNeeded) {
     const auto rows = ParseCsv(r.Out);
     ASSERT_EQ(rows.size(), kRecords.size() + 1);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"start_ip", "end_ip", "region", "org"}));
-    const cli::Database library(db);
-    for (int32_t i = 1; i <= library.Count(); ++i) {
-        const TIPInfoRec* rec = library.Record(i);
-        EXPECT_EQ(rows[i], (std::vector<std::string>{cli::FormatAddress(rec->StartIP), cli::FormatAddress(rec->EndIP),
-                                                     *gbk.ToUtf8(rec->Region), *gbk.ToUtf8(rec->Org)}))
+    const cli::Database library(db, cli::Encoding::Gbk);
+    for (uint32_t i = 1; i <= library.Count(); ++i) {
+        const norrith_record rec = library.Record(i);
+        EXPECT_EQ(rows[i], (std::vector<std::string>{cli::FormatAddress(rec.first), cli::FormatAddress(rec.last),
+                                                     *gbk.ToUtf8(rec.region), *gbk.ToUtf8(rec.org)}))
             << "record " << i;
     }
     EXPECT_NE(r.Out.find("\n0.0.0.0,0.255.255.255,保留,\n"), std::string::npos) << "plain fields stay bare";
@@ -170,7 +170,7 @@ TEST_F(ExportTest, CidrBlocksAreTheFewestForEachRecordsAddressesAndAnswerAsTheLi
         const uint32_t size = prefix == 0 ? 0 : 1u << (32 - prefix);  // 0 stands for 2^32
         blocks.push_back({first, first + (size - 1), {rows[i][1], rows[i][2]}});
     }
-    const cli::Database library(db);
+    const cli::Database library(db, cli::Encoding::Gbk);
     for (const uint32_t a : Probes()) {
         const auto it = std::upper_bound(blocks.begin(), blocks.end(), a,
                                          [](uint32_t x, const Block& b) { return x < b.First; });
@@ -240,7 +240,7 @@ TEST_F(ExportTest, MaxMindDbAnswersAsTheLibraryWithTheMetadataAsked) {
     ASSERT_EQ(m.description.count, 2u);
     for (std::size_t i = 0; i < m.description.count; ++i) EXPECT_STRNE(m.description.descriptions[i]->description, "");
 
-    const cli::Database library(db);
+    const cli::Database library(db, cli::Encoding::Gbk);
     for (const uint32_t a : Probes()) {
         const auto found = reader.Find(a);
         const std::optional<Texts> answer = Answer(library, a);

@@ -1,6 +1,9 @@
-// Reading GBK without iconv: the tool's own decoder must answer exactly as
-// iconv's CP936 does, valid or not, for every character and every pair of
-// characters that can follow each other.
+// Reading GBK without iconv: the library's decoder, which the tool reads
+// texts with too, must answer exactly as iconv's CP936 does, valid or not,
+// for every character and every pair of characters that can follow each
+// other. A refusal here is a U+FFFD from the decoder, so this also shows
+// that no GBK character reads as U+FFFD, which the tool takes as the mark
+// of bytes that were not GBK.
 #include <gtest/gtest.h>
 
 #include <iconv.h>
@@ -35,7 +38,7 @@ protected:
     // Counts the inputs where the two disagree, reporting the first few.
     void Compare(const std::string& gbk, int& differences) {
         const auto expected = IconvToUtf8(FIconv, gbk);
-        const auto got = FGbk.ToUtf8(gbk);
+        const auto got = cli::GbkText::ToUtf8(gbk);
         if (got == expected) return;
         if (++differences <= 5) {
             std::string hex;
@@ -49,7 +52,6 @@ protected:
     }
 
     iconv_t FIconv = reinterpret_cast<iconv_t>(-1);
-    cli::GbkText FGbk;
 };
 
 TEST_F(GbkDecoding, AgreesWithIconvOnEveryOneAndTwoByteText) {
@@ -73,13 +75,12 @@ TEST_F(GbkDecoding, AgreesWithIconvWhereAPairIsFollowed) {
     EXPECT_EQ(differences, 0);
 }
 
-TEST(GbkText, RoundTripsAndReplacesWhatIsNotGbk) {
+TEST(GbkText, RoundTrips) {
     cli::GbkText gbk;
     const std::string text = "北京 example.net €";
     const auto bytes = gbk.ToGbk(text);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(gbk.ToUtf8(*bytes), text);
-    EXPECT_EQ(gbk.ToUtf8Replacing("\xB1\xB1\xFF" "a\xB1"), "北\xEF\xBF\xBD" "a\xEF\xBF\xBD");
     EXPECT_FALSE(gbk.ToGbk("\xFF"));
 }
 

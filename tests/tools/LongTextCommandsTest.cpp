@@ -1,12 +1,13 @@
 // The commands on a file whose records point at suffixes of one long text:
-// texts too long to be remembered, a Region and an Org both long on one
-// line, distinct texts counted by content, and the commands that keep
-// distinct texts refusing more of them than they keep.
+// a Region and an Org both long on one line, distinct texts counted and
+// compared by content, and the MaxMind DB export refusing more distinct
+// texts than its file should hold.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "QQWryWriter.h"
 #include "ToolRunner.h"
 
 namespace {
@@ -105,10 +106,30 @@ TEST_F(LongTextCommandsTest, InfoCountsTextsByContent) {
     EXPECT_NE(r.Out.find("distinct texts: 22 (Region 20, Org 2)\n"), std::string::npos) << r.Out;
 }
 
-TEST(LongTextTables, DiffAndMmdbExportRefuseMoreDistinctTextsThanTheyKeep) {
+TEST_F(LongTextCommandsTest, DiffComparesTheLongTextsByContent) {
+    // The same answers from a file of the writer's, every text a copy of its
+    // own: nothing differs. Then one text differs in its last letter only.
+    std::vector<qqwry::WriterRecord> records;
+    for (uint32_t k = 0; k < kRecords; ++k) records.push_back({k << 24, k << 24 | 0xFF, Suffix(k), O});
+    records.push_back({kRecords << 24, kRecords << 24 | 0xFF, Suffix(kRecords - 1), "c"});
+    const std::string copies = w.Write("copies.dat", qqwry::BuildDatabase(records));
+    ToolResult r = w.Run({"diff", "--summary", db, copies});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "changed ranges: 0\nchanged addresses: 0\n");
+
+    records[7].Region.back() = 'a';
+    w.Write("copies.dat", qqwry::BuildDatabase(records));
+    r = w.Run({"diff", db, copies});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_TRUE(r.Out == "7.0.0.0\t7.0.0.255\t" + Suffix(7) + "\t" + O + "\t" + records[7].Region + "\t" + O + "\n")
+        << r.Out.substr(0, 100);
+}
+
+TEST(LongTextTables, MmdbExportRefusesMoreDistinctTextsThanItsFileShouldHold) {
     // 800 records, each returning to its own suffix of one 90,000-byte text:
     // 36 MB of distinct texts in a 95 KB file. Refused at once, with the
-    // reason, and no output file left behind.
+    // reason, and no output file left behind. Diff, which holds no texts of
+    // its own, answers.
     const uint32_t textBytes = 90000, records = 800, step = textBytes / records, textAt = 8;
     std::string bytes = U32(0) + U32(0) + std::string(textBytes, 'A') + "\0"s;
     std::vector<uint32_t> recordAt;
@@ -128,8 +149,8 @@ TEST(LongTextTables, DiffAndMmdbExportRefuseMoreDistinctTextsThanTheyKeep) {
     EXPECT_EQ(w.Names(), std::vector<std::string>{"suffixes.dat"});
 
     r = w.Run({"diff", "--summary", db, db});
-    EXPECT_EQ(r.Status, 2);
-    EXPECT_NE(r.Err.find("more than 32 MiB of distinct texts"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "changed ranges: 0\nchanged addresses: 0\n");
 
     r = w.Run({"export", db, "-"});
     EXPECT_EQ(r.Status, 0) << r.Err;

@@ -141,6 +141,13 @@ TEST(ReadCommandsOtherFilesTest, DumpRefusesTextsALineCannotCarry) {
     EXPECT_EQ(r.Out, "0.0.0.1\t0.0.0.2\tok\t\n0.0.0.3\t0.0.0.4\t\xD6\t\n");
     r = w.Run({"lookup", broken, "0.0.0.3"});  // reading shows what it can
     EXPECT_EQ(r.Out, "0.0.0.3\t0.0.0.3 - 0.0.0.4\t\xEF\xBF\xBD\t\n");
+    // Each byte that begins no character is U+FFFD on its own, and reading
+    // goes on at the next byte: the euro sign 0x80 stays, though a bad byte
+    // follows it, and so does the character the bad byte is followed by.
+    const std::string mixed =
+        w.Write("mixed.dat", qqwry::BuildDatabase({{1, 2, "\x80\xFF\xB1\xB1" "a\x81", "\x81\x30"}}));
+    r = w.Run({"lookup", mixed, "0.0.0.1"});
+    EXPECT_EQ(r.Out, "0.0.0.1\t0.0.0.1 - 0.0.0.2\t\xE2\x82\xAC\xEF\xBF\xBD北a\xEF\xBF\xBD\t\xEF\xBF\xBD" "0\n");
 
     const std::string tabbed = w.Write("tab.dat", qqwry::BuildDatabase({{1, 2, "a\tb", ""}}));
     r = w.Run({"dump", tabbed});

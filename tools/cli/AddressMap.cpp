@@ -11,16 +11,16 @@ namespace cli {
 std::vector<AddressSpan> AnsweringRecords(const Database& db) {
     struct Boundary {
         uint64_t At;  // the first address on its far side; 2^32 past the end
-        int32_t Record;
+        uint32_t Record;
         bool Opens;
     };
     std::vector<Boundary> boundaries;
     boundaries.reserve(2 * static_cast<std::size_t>(db.Count()));
-    for (int32_t i = 1; i <= db.Count(); ++i) {
-        const TIPInfoRec* r = GetIPInfoRec(i, 1);
-        if (r == nullptr || r->StartIP > r->EndIP) continue;  // such a range holds nothing
-        boundaries.push_back({r->StartIP, i, true});
-        boundaries.push_back({uint64_t{r->EndIP} + 1, i, false});
+    for (uint32_t i = 1; i <= db.Count(); ++i) {
+        const norrith_record r = db.Record(i);
+        if (r.first > r.last) continue;  // such a range holds nothing
+        boundaries.push_back({r.first, i, true});
+        boundaries.push_back({uint64_t{r.last} + 1, i, false});
     }
     // Ordered files come sorted already, which the sort notices quickly.
     std::sort(boundaries.begin(), boundaries.end(),
@@ -28,14 +28,14 @@ std::vector<AddressSpan> AnsweringRecords(const Database& db) {
 
     // The records that hold the addresses at the sweep, the lowest number on
     // top; a record that has ended is dropped only once it comes to the top.
-    std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>> holding;
+    std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> holding;
     std::vector<bool> ended(static_cast<std::size_t>(db.Count()) + 1, false);
     std::vector<AddressSpan> spans;
     uint64_t at = 0;
     const auto answerUpTo = [&](uint64_t next) {
         if (next <= at) return;
         while (!holding.empty() && ended[static_cast<std::size_t>(holding.top())]) holding.pop();
-        const int32_t record = holding.empty() ? 0 : holding.top();
+        const uint32_t record = holding.empty() ? 0 : holding.top();
         if (!spans.empty() && spans.back().Record == record)
             spans.back().End = static_cast<uint32_t>(next - 1);
         else

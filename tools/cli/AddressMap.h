@@ -1,5 +1,5 @@
 // Which record answers for each address: the first record in index order
-// whose range holds it, as the library's SearchIP answers.
+// whose range holds it, as the library's lookups answer.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@ class Database;
 
 struct AddressSpan {
     uint32_t Start;
-    uint32_t End;    // inclusive
-    int32_t Record;  // the record that answers, 0 where none holds the addresses
+    uint32_t End;     // inclusive
+    uint32_t Record;  // the record that answers, 0 where none holds the addresses
 };
 
 // The whole address space, 0.0.0.0 to 255.255.255.255, as maximal spans

@@ -2,24 +2,23 @@
 
 #include <filesystem>
 
-#include "AddressText.h"
-
 namespace cli {
 
-Database::Database(const std::string& path) : FPath(path) {
-    bool loaded = false;
-    try {
-        loaded = LoadQQWry(path.c_str());
-    } catch (const ENorrithLoadError& e) {
-        throw DatabaseError(path + ": " + e.what());
-    }
-    if (!loaded) throw DatabaseError(path + ": not a valid QQWry database");
+Database::Database(const std::string& path, Encoding encoding) : FPath(path), FEncoding(encoding) {
+    char message[512];
+    const unsigned flags = encoding == Encoding::Utf8 ? NORRITH_UTF8 : NORRITH_GBK;
+    const int opened = norrith_open(path.c_str(), flags, &FDb, message, sizeof message);
+    if (opened == NORRITH_INVALID) throw DatabaseError(path + ": not a valid QQWry database");
+    if (opened != NORRITH_OK) throw DatabaseError(path + ": " + message);
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     FFileSize = ec ? 0 : static_cast<uint64_t>(size);
-    FCount = GetIPCount();
 }
 
-const TIPInfoRec* Database::Find(uint32_t address) const { return SearchIP(ToSearchValue(address)); }
+norrith_record Database::Record(uint32_t index) const {
+    norrith_record r;
+    if (!norrith_get(FDb, index, &r)) throw DatabaseError(FPath + ": record " + std::to_string(index) + " cannot be read");
+    return r;
+}
 
 }  // namespace cli

@@ -1,12 +1,15 @@
-// The database a command works on, opened through the library's five
-// functions. The library holds one database per process, so one object of
-// this class at a time.
+// The database a command works on: an open library handle, closed with the
+// object. Any number may be open at once. Texts come in the encoding the
+// handle was opened with: GBK as in the file, or UTF-8 converted by the
+// library, as every other caller of the library gets them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
+#include "Encoding.h"
 #include "norrith.h"
 
 namespace cli {
@@ -19,25 +22,42 @@ public:
 
 class Database {
 public:
-    // Loads `path`; throws DatabaseError when it cannot be read or is not a
-    // valid database.
-    explicit Database(const std::string& path);
+    // Opens `path` with texts in `encoding`; throws DatabaseError when it
+    // cannot be read or is not a valid database.
+    Database(const std::string& path, Encoding encoding);
+    ~Database() { norrith_close(FDb); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
 
     const std::string& Path() const { return FPath; }
-    int32_t Count() const { return FCount; }
+    Encoding TextEncoding() const { return FEncoding; }
+    uint32_t Count() const { return norrith_count(FDb); }
     uint64_t FileSize() const { return FFileSize; }
 
-    // Record `index` with its texts, or null. The pointer is the library's
-    // one shared record: read it before the next call.
-    const TIPInfoRec* Record(int32_t index) const { return GetIPInfoRec(index, 0); }
+    // Record `index`, 1 to Count(), with its texts, which stay valid with
+    // the object.
+    norrith_record Record(uint32_t index) const;
 
     // The first record whose range holds `address` (first octet most
-    // significant), with its texts, or null.
-    const TIPInfoRec* Find(uint32_t address) const;
+    // significant); false when none does.
+    bool Find(uint32_t address, norrith_record& out) const { return norrith_lookup(FDb, address, &out); }
+
+    // Find() of `count` addresses at once, index 0 where none is held; the
+    // number found.
+    std::size_t FindMany(const uint32_t* addresses, std::size_t count, norrith_record* out) const {
+        return norrith_lookup_many(FDb, addresses, count, out);
+    }
+
+    // The first record from `start` on whose texts match `text` (in the
+    // handle's encoding) by the search mode flags; its number, or 0.
+    uint32_t Search(uint32_t start, const char* text, unsigned mode, norrith_record& out) const {
+        return norrith_search(FDb, start, text, mode, &out);
+    }
 
 private:
     std::string FPath;
-    int32_t FCount = 0;
+    Encoding FEncoding;
+    norrith_db* FDb = nullptr;
     uint64_t FFileSize = 0;
 };
 

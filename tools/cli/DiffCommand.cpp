@@ -1,62 +1,68 @@
 // norrith diff: the address ranges whose texts differ between two databases.
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "AddressMap.h"
 #include "AddressText.h"
 #include "Commands.h"
 #include "Database.h"
-#include "GbkText.h"
+#include "DistinctTexts.h"
 #include "LineWriter.h"
-#include "LocationTable.h"
 #include "TextRenderer.h"
 
 namespace cli {
 namespace {
 
 // One database as lookup answers it: the spans of the whole address space,
-// each with the texts of its record. The library holds one database at a
-// time, so the texts are kept in the shared table.
+// each with the texts of its record, known by where they lie in the open
+// handle.
 struct Answers {
-    std::string Path;
-    std::vector<AddressSpan> Spans;
-    std::vector<uint32_t> Pairs;  // the texts of each span
-};
-
-Answers ReadAnswers(const std::string& path, LocationTable& table) {
-    const Database db(path);
-    table.ForgetAddresses();
-    Answers answers{path, AnsweringRecords(db), {}};
-    answers.Pairs.reserve(answers.Spans.size());
-    for (const AddressSpan& span : answers.Spans) {
-        if (span.Record == 0) {
-            answers.Pairs.push_back(LocationTable::kEmptyPair);
-            continue;
-        }
-        const TIPInfoRec* r = db.Record(span.Record);
-        if (r == nullptr) throw CommandError(path + ": record " + std::to_string(span.Record) + " cannot be read");
-        try {
-            answers.Pairs.push_back(table.Add(r->Region, r->Org));
-        } catch (const TextsTooLarge& e) {
-            throw CommandError(path + ": " + e.what() + ", more than diff keeps");
+    Answers(const Database& database, TextNumbers& texts) : Db(database), Spans(AnsweringRecords(database)) {
+        Places.reserve(Spans.size());
+        const uint32_t empty = texts.Place("");
+        for (const AddressSpan& span : Spans) {
+            if (span.Record == 0) {
+                Places.push_back({empty, empty});
+            } else {
+                const norrith_record r = Db.Record(span.Record);
+                Places.push_back({texts.Place(r.region), texts.Place(r.org)});
+            }
         }
     }
-    return answers;
+
+    const Database& Db;
+    std::vector<AddressSpan> Spans;
+    std::vector<std::pair<uint32_t, uint32_t>> Places;  // of each span's Region and Org
+    std::vector<uint32_t> Pairs;  // of each span: equal numbers for equal texts, in either database
+};
+
+// Numbers the pairs of texts of both databases' spans by content.
+void NumberPairs(Answers& old, Answers& now, TextNumbers& texts) {
+    texts.Number();
+    std::unordered_map<uint64_t, uint32_t> pairs;
+    for (Answers* a : {&old, &now}) {
+        a->Pairs.reserve(a->Places.size());
+        for (const auto& [region, org] : a->Places) {
+            const uint64_t key = uint64_t{texts.Of(region)} << 32 | texts.Of(org);
+            a->Pairs.push_back(pairs.emplace(key, static_cast<uint32_t>(pairs.size())).first->second);
+        }
+    }
 }
 
 // A range of addresses whose old texts are one pair and new texts another.
 struct Change {
     uint64_t Start;
     uint64_t End;
-    uint32_t Old, New;              // pairs
-    int32_t OldRecord, NewRecord;  // records that hold them, to name in a message
+    uint32_t Old, New;             // pairs
+    std::size_t OldSpan, NewSpan;  // spans that hold them, for the texts and the record to name
 };
 
 class ChangeWriter {
 public:
-    ChangeWriter(const CommandLine& line, const Answers& old, const Answers& now, const LocationTable& table,
-                 GbkText& gbk, std::FILE* stream)
-        : FSummary(line.Summary), FOld(old), FNew(now), FTable(table), FTexts(line.TextEncoding, gbk), FOut(stream) {}
+    ChangeWriter(const CommandLine& line, const Answers& old, const Answers& now, const TextNumbers& texts,
+                 std::FILE* stream)
+        : FSummary(line.Summary), FOld(old), FNew(now), FPlaces(texts), FTexts(line.TextEncoding), FOut(stream) {}
 
     void Add(const Change& c) {
         ++FRanges;
@@ -66,8 +72,8 @@ public:
         AppendAddress(line, static_cast<uint32_t>(c.Start));
         line.push_back('\t');
         AppendAddress(line, static_cast<uint32_t>(c.End));
-        AppendTexts(FOld, c.Old, c.OldRecord);
-        AppendTexts(FNew, c.New, c.NewRecord);
+        AppendTexts(FOld, c.OldSpan);
+        AppendTexts(FNew, c.NewSpan);
         FOut.LineDone();
     }
 
@@ -84,27 +90,27 @@ public:
     }
 
 private:
-    void AppendTexts(const Answers& from, uint32_t pair, int32_t record) {
-        for (const uint32_t text : {FTable.RegionOf(pair), FTable.OrgOf(pair)}) {
-            const std::string* shown = FTexts.Exact(FTable.Text(text).c_str(), FProblem);
-            if (shown == nullptr) {
+    void AppendTexts(const Answers& from, std::size_t span) {
+        for (const uint32_t place : {from.Places[span].first, from.Places[span].second}) {
+            const char* text = FPlaces.Text(place);
+            if (const char* problem = FTexts.ExactProblem(text)) {
                 // The lines before it are whole; this one would not be.
                 FOut.Buffer().erase(FOut.Buffer().rfind('\n') + 1);
                 FOut.Flush();
-                throw CommandError(from.Path + ": record " + std::to_string(record) + ": " + FProblem);
+                throw CommandError(from.Db.Path() + ": record " + std::to_string(from.Spans[span].Record) + ": " +
+                                   problem);
             }
             FOut.Buffer().push_back('\t');
-            FOut.Buffer() += *shown;
+            FOut.Buffer() += text;
         }
     }
 
     bool FSummary;
     const Answers& FOld;
     const Answers& FNew;
-    const LocationTable& FTable;
+    const TextNumbers& FPlaces;
     TextRenderer FTexts;
     LineWriter FOut;
-    std::string FProblem;
     uint64_t FRanges = 0;
     uint64_t FAddresses = 0;
 };
@@ -112,31 +118,33 @@ private:
 }  // namespace
 
 int RunDiff(const CommandLine& line, const Streams& io) {
-    LocationTable table;
-    const Answers old = ReadAnswers(line.Args[0], table);
-    const Answers now = ReadAnswers(line.Args[1], table);
-    GbkText gbk;
-    ChangeWriter changes(line, old, now, table, gbk, io.Out);
+    // Both open at once: texts are compared where they lie in the handles,
+    // in the encoding they are written in.
+    const Database oldDb(line.Args[0], line.TextEncoding);
+    const Database newDb(line.Args[1], line.TextEncoding);
+    TextNumbers texts;
+    Answers old(oldDb, texts);
+    Answers now(newDb, texts);
+    NumberPairs(old, now, texts);
+    ChangeWriter changes(line, old, now, texts, io.Out);
 
     // Both span lists tile the address space: walk them side by side, one
     // piece for each stretch between the boundaries of either.
     std::optional<Change> pending;
     std::size_t i = 0, j = 0;
     for (uint64_t at = 0; at < (uint64_t{1} << 32);) {
-        const AddressSpan& a = old.Spans[i];
-        const AddressSpan& b = now.Spans[j];
-        const uint64_t end = std::min(a.End, b.End);
+        const uint64_t end = std::min(old.Spans[i].End, now.Spans[j].End);
         const uint32_t oldPair = old.Pairs[i], newPair = now.Pairs[j];
         if (oldPair != newPair) {
             if (pending && pending->End + 1 == at && pending->Old == oldPair && pending->New == newPair) {
                 pending->End = end;
             } else {
                 if (pending) changes.Add(*pending);
-                pending = Change{at, end, oldPair, newPair, a.Record, b.Record};
+                pending = Change{at, end, oldPair, newPair, i, j};
             }
         }
-        if (a.End == end) ++i;
-        if (b.End == end) ++j;
+        if (old.Spans[i].End == end) ++i;
+        if (now.Spans[j].End == end) ++j;
         at = end + 1;
     }
     if (pending) changes.Add(*pending);

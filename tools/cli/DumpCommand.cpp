@@ -2,36 +2,32 @@
 #include "AddressText.h"
 #include "Commands.h"
 #include "Database.h"
-#include "GbkText.h"
 #include "LineWriter.h"
 #include "TextRenderer.h"
 
 namespace cli {
 
 int RunDump(const CommandLine& line, const Streams& io) {
-    const Database db(line.Args[0]);
-    GbkText gbk;
-    TextRenderer texts(line.TextEncoding, gbk);
+    const Database db(line.Args[0], line.TextEncoding);
+    const TextRenderer texts(line.TextEncoding);
     LineWriter out(io.Out);
-    std::string problem;
-    for (int32_t i = 1; i <= db.Count(); ++i) {
-        const TIPInfoRec* r = db.Record(i);
-        if (r == nullptr) throw CommandError(db.Path() + ": record " + std::to_string(i) + " cannot be read");
-        const std::string* region = texts.Exact(r->Region, problem);
-        const std::string* org = region ? texts.Exact(r->Org, problem) : nullptr;
-        if (org == nullptr) {
+    for (uint32_t i = 1; i <= db.Count(); ++i) {
+        const norrith_record r = db.Record(i);
+        const char* problem = texts.ExactProblem(r.region);
+        if (problem == nullptr) problem = texts.ExactProblem(r.org);
+        if (problem != nullptr) {
             // What was written so far is complete lines; the rest would not be.
             out.Flush();
             throw CommandError(db.Path() + ": record " + std::to_string(i) + ": " + problem);
         }
         std::string& buffer = out.Buffer();
-        AppendAddress(buffer, r->StartIP);
+        AppendAddress(buffer, r.first);
         buffer.push_back('\t');
-        AppendAddress(buffer, r->EndIP);
+        AppendAddress(buffer, r.last);
         buffer.push_back('\t');
-        buffer += *region;
+        buffer += r.region;
         buffer.push_back('\t');
-        buffer += *org;
+        buffer += r.org;
         out.LineDone();
     }
     out.Flush();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "AddressMap.h"
@@ -13,45 +13,13 @@
 #include "Commands.h"
 #include "CsvField.h"
 #include "Database.h"
-#include "GbkText.h"
+#include "DistinctTexts.h"
 #include "LineWriter.h"
-#include "LocationTable.h"
 #include "MmdbWriter.h"
 #include "TextRenderer.h"
 
 namespace cli {
 namespace {
-
-// The UTF-8 form of the texts in a LocationTable, each converted once. A text
-// that is not GBK cannot be converted, and the record that holds it is named.
-class Utf8Texts {
-public:
-    Utf8Texts(const Database& db, const LocationTable& table) : FDb(db), FTable(table) {}
-
-    const std::string& Get(uint32_t text, int32_t record) {
-        if (text >= FDone.size()) FDone.resize(FTable.TextCount());
-        std::optional<std::string>& done = FDone[text];
-        if (!done) {
-            done = FGbk.ToUtf8(FTable.Text(text));
-            if (!done)
-                throw CommandError(FDb.Path() + ": record " + std::to_string(record) +
-                                   ": text is not valid GBK (a MaxMind DB holds UTF-8 texts)");
-        }
-        return *done;
-    }
-
-private:
-    const Database& FDb;
-    const LocationTable& FTable;
-    GbkText FGbk;
-    std::vector<std::optional<std::string>> FDone;
-};
-
-const TIPInfoRec& ReadRecord(const Database& db, int32_t index) {
-    const TIPInfoRec* r = db.Record(index);
-    if (r == nullptr) throw CommandError(db.Path() + ": record " + std::to_string(index) + " cannot be read");
-    return *r;
-}
 
 // A line is put in the buffer only once its texts are had, so that on
 // standard output what was written before a bad text is whole lines, as
@@ -61,40 +29,36 @@ const TIPInfoRec& ReadRecord(const Database& db, int32_t index) {
     throw;
 }
 
-// The record's Region and Org in the output encoding, valid until the next
-// call. Texts are converted as the records ask for them, as dump does, so
-// that records pointing into one long text cost time but no memory beyond
-// the line being written.
-std::pair<const std::string*, const std::string*> RecordTexts(TextRenderer& texts, const Database& db,
-                                                              const TIPInfoRec& r, int32_t record) {
-    std::string problem;
-    const std::string* region = texts.Converted(r.Region, problem);
-    const std::string* org = region ? texts.Converted(r.Org, problem) : nullptr;
-    if (org == nullptr) throw CommandError(db.Path() + ": record " + std::to_string(record) + ": " + problem);
-    return {region, org};
+// The record's Region and Org, which the handle gives in the output
+// encoding already, once both can be written.
+std::pair<const char*, const char*> RecordTexts(const TextRenderer& texts, const Database& db,
+                                                const norrith_record& r) {
+    const char* problem = texts.ConvertedProblem(r.region);
+    if (problem == nullptr) problem = texts.ConvertedProblem(r.org);
+    if (problem != nullptr) throw CommandError(db.Path() + ": record " + std::to_string(r.index) + ": " + problem);
+    return {r.region, r.org};
 }
 
-void AppendCsvTexts(std::string& out, std::pair<const std::string*, const std::string*> texts) {
+void AppendCsvTexts(std::string& out, std::pair<const char*, const char*> texts) {
     out.push_back(',');
-    AppendCsvField(out, *texts.first);
+    AppendCsvField(out, texts.first);
     out.push_back(',');
-    AppendCsvField(out, *texts.second);
+    AppendCsvField(out, texts.second);
 }
 
-void WriteCsv(const Database& db, Encoding encoding, std::FILE* stream) {
-    GbkText gbk;
-    TextRenderer texts(encoding, gbk);
+void WriteCsv(const Database& db, std::FILE* stream) {
+    const TextRenderer texts(db.TextEncoding());
     LineWriter out(stream);
     out.Buffer() += "start_ip,end_ip,region,org";
     out.LineDone();
     try {
-        for (int32_t i = 1; i <= db.Count(); ++i) {
-            const TIPInfoRec& r = ReadRecord(db, i);
-            const auto recordTexts = RecordTexts(texts, db, r, i);
+        for (uint32_t i = 1; i <= db.Count(); ++i) {
+            const norrith_record r = db.Record(i);
+            const auto recordTexts = RecordTexts(texts, db, r);
             std::string& line = out.Buffer();
-            AppendAddress(line, r.StartIP);
+            AppendAddress(line, r.first);
             line.push_back(',');
-            AppendAddress(line, r.EndIP);
+            AppendAddress(line, r.last);
             AppendCsvTexts(line, recordTexts);
             out.LineDone();
         }
@@ -104,9 +68,8 @@ void WriteCsv(const Database& db, Encoding encoding, std::FILE* stream) {
     out.Flush();
 }
 
-void WriteCidr(const Database& db, Encoding encoding, std::FILE* stream) {
-    GbkText gbk;
-    TextRenderer texts(encoding, gbk);
+void WriteCidr(const Database& db, std::FILE* stream) {
+    const TextRenderer texts(db.TextEncoding());
     LineWriter out(stream);
     out.Buffer() += "network,region,org";
     out.LineDone();
@@ -114,9 +77,8 @@ void WriteCidr(const Database& db, Encoding encoding, std::FILE* stream) {
     try {
         for (const AddressSpan& span : AnsweringRecords(db)) {
             if (span.Record == 0) continue;
-            const TIPInfoRec& r = ReadRecord(db, span.Record);
             textColumns.clear();
-            AppendCsvTexts(textColumns, RecordTexts(texts, db, r, span.Record));
+            AppendCsvTexts(textColumns, RecordTexts(texts, db, db.Record(span.Record)));
             ForEachCidrBlock(span.Start, span.End, [&](uint32_t first, int prefix) {
                 std::string& line = out.Buffer();
                 AppendAddress(line, first);
@@ -143,26 +105,48 @@ uint64_t BuildEpoch() {
     return static_cast<uint64_t>(std::time(nullptr));
 }
 
+// The MaxMind DB holds each distinct text once, in memory until it is
+// written whole: a file whose records point at the suffixes of one long
+// text would make it gigabytes.
+constexpr std::size_t kMaxMmdbTextBytes = std::size_t{32} << 20;
+
+// From a UTF-8 handle, whatever the output encoding: a MaxMind DB holds
+// UTF-8 texts.
 void WriteMmdb(const Database& db, const std::string& output, std::FILE* stream) {
-    LocationTable table;
-    Utf8Texts texts(db, table);
-    mmdb::DataSection data;
-    std::vector<int64_t> offsetOfPair;  // -1 until the pair's map is written
-    std::vector<mmdb::Range> ranges;
+    struct Held {
+        AddressSpan Span;
+        uint32_t Region, Org;  // places
+    };
+    TextNumbers texts;
+    std::vector<Held> held;
     for (const AddressSpan& span : AnsweringRecords(db)) {
         if (span.Record == 0) continue;
-        const TIPInfoRec& r = ReadRecord(db, span.Record);
-        uint32_t pair;
-        try {
-            pair = table.Add(r.Region, r.Org);
-        } catch (const TextsTooLarge& e) {
-            throw CommandError(db.Path() + ": " + e.what() + ", more than a MaxMind DB export keeps");
+        const norrith_record r = db.Record(span.Record);
+        held.push_back({span, texts.Place(r.region), texts.Place(r.org)});
+    }
+    texts.Number();
+    std::size_t textBytes = 0;
+    for (uint32_t t = 0; t < texts.Count(); ++t) textBytes += texts.Length(t);
+    if (textBytes > kMaxMmdbTextBytes)
+        throw CommandError(db.Path() + ": its records hold more than " + std::to_string(kMaxMmdbTextBytes >> 20) +
+                           " MiB of distinct texts, more than a MaxMind DB export keeps");
+
+    mmdb::DataSection data;
+    std::unordered_map<uint64_t, uint32_t> offsetOfPair;  // by the pair's text numbers
+    std::vector<mmdb::Range> ranges;
+    ranges.reserve(held.size());
+    for (const Held& h : held) {
+        const uint64_t pair = uint64_t{texts.Of(h.Region)} << 32 | texts.Of(h.Org);
+        auto it = offsetOfPair.find(pair);
+        if (it == offsetOfPair.end()) {
+            const char* region = texts.Text(h.Region);
+            const char* org = texts.Text(h.Org);
+            if (!WasGbk(region) || !WasGbk(org))
+                throw CommandError(db.Path() + ": record " + std::to_string(h.Span.Record) +
+                                   ": text is not valid GBK (a MaxMind DB holds UTF-8 texts)");
+            it = offsetOfPair.emplace(pair, data.AddMap({{"region", region}, {"org", org}})).first;
         }
-        if (pair >= offsetOfPair.size()) offsetOfPair.resize(pair + 1, -1);
-        if (offsetOfPair[pair] < 0)
-            offsetOfPair[pair] = data.AddMap({{"region", texts.Get(table.RegionOf(pair), span.Record)},
-                                              {"org", texts.Get(table.OrgOf(pair), span.Record)}});
-        ranges.push_back({span.Start, span.End, static_cast<uint32_t>(offsetOfPair[pair])});
+        ranges.push_back({h.Span.Start, h.Span.End, it->second});
     }
 
     mmdb::Metadata metadata;
@@ -183,8 +167,8 @@ void WriteMmdb(const Database& db, const std::string& output, std::FILE* stream)
 
 void Write(const CommandLine& line, const Database& db, std::FILE* stream) {
     switch (line.Format) {
-        case ExportFormat::Csv: return WriteCsv(db, line.TextEncoding, stream);
-        case ExportFormat::Cidr: return WriteCidr(db, line.TextEncoding, stream);
+        case ExportFormat::Csv: return WriteCsv(db, stream);
+        case ExportFormat::Cidr: return WriteCidr(db, stream);
         case ExportFormat::Mmdb: return WriteMmdb(db, line.Args[1], stream);
     }
 }
@@ -194,8 +178,10 @@ void Write(const CommandLine& line, const Database& db, std::FILE* stream) {
 int RunExport(const CommandLine& line, const Streams& io) {
     const std::string& input = line.Args[0];
     const std::string& output = line.Args[1];
+    // A MaxMind DB holds UTF-8 whatever --encoding says.
+    const Encoding encoding = line.Format == ExportFormat::Mmdb ? Encoding::Utf8 : line.TextEncoding;
     if (output == "-") {
-        const Database db(input);
+        const Database db(input, encoding);
         Write(line, db, io.Out);
         return 0;
     }
@@ -207,7 +193,7 @@ int RunExport(const CommandLine& line, const Streams& io) {
     } catch (const std::runtime_error& e) {
         throw CommandError(output + ": " + e.what());
     }
-    const Database db(input);
+    const Database db(input, encoding);
     try {
         Write(line, db, file->Stream());
         file->Commit();

@@ -1,6 +1,6 @@
-// Writes the GBK decoding table that GbkText reads texts with, taken from the
-// build machine's iconv (glibc's CP936), so that the tool answers exactly as
-// iconv would without loading iconv's module each time it starts.
+// Writes the GBK decoding table that the library and GbkText read texts
+// with, taken from the machine's iconv (glibc's CP936), so that both answer
+// exactly as iconv would without loading iconv's module.
 //
 // usage: gbk_table_generator OUTPUT
 #include <iconv.h>
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    std::fprintf(file, "// Made by gbk_table_generator from iconv's CP936; not to be edited.\n\n");
+    std::fprintf(file, "// Made by gbk_table_generator (tools/cli) from glibc iconv's CP936; not to be edited.\n\n");
     std::fprintf(file, "// The character of each byte 0x80..0xFF standing alone, 0 for none.\n");
     WriteTable(file, "kGbkSingleBytes", "128", single, 128);
     std::fprintf(file, "// The character of lead byte 0x81..0xFE and trail byte 0x40..0xFE, 0 for none.\n");

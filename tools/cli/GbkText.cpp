@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "GbkCodec.h"
+
 namespace cli {
 namespace {
 
@@ -12,7 +14,9 @@ constexpr const char* kGbk = "CP936";
 
 const iconv_t kNotOpen = reinterpret_cast<iconv_t>(-1);
 
-#include "GbkTable.inc"
+// What the library's decoder gives for a byte that begins no character;
+// no GBK character is U+FFFD itself.
+constexpr uint32_t kReplacement = 0xFFFD;
 
 // Both encodings keep ASCII as it is.
 bool IsAscii(std::string_view text) {
@@ -21,20 +25,20 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-// The character of a lead byte and the byte after it, or 0.
-uint16_t PairCode(unsigned char lead, unsigned char trail) {
-    if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE) return 0;
-    return kGbkPairs[(lead - 0x81) * 191 + (trail - 0x40)];
-}
-
-void AppendUtf8(std::string& out, uint16_t code) {
-    if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | code >> 6));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | code >> 12));
-        out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+// Decodes `length` bytes from `gbk`, which the library's decoder may read
+// one past (a 0x00 there ends a text). Stops with false at the first byte
+// that begins no character, when `strict`.
+bool AppendDecoded(std::string& out, const char* gbk, std::size_t length, bool strict) {
+    const auto* p = reinterpret_cast<const uint8_t*>(gbk);
+    char utf8[3];
+    for (std::size_t i = 0; i < length;) {
+        std::size_t width;
+        const uint32_t code = norrith::DecodeGbkChar(p + i, width);
+        if (code == kReplacement && strict) return false;
+        out.append(utf8, norrith::PutUtf8(code, utf8));
+        i += width;
     }
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    return true;
 }
 
 }  // namespace
@@ -46,50 +50,10 @@ GbkText::~GbkText() {
 }
 
 std::optional<std::string> GbkText::ToUtf8(std::string_view gbk) {
+    const std::string text(gbk);  // ended by its 0x00
     std::string out;
     out.reserve(gbk.size() + gbk.size() / 2);
-    for (std::size_t i = 0; i < gbk.size();) {
-        const auto b = static_cast<unsigned char>(gbk[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        uint16_t code = i + 1 < gbk.size() ? PairCode(b, static_cast<unsigned char>(gbk[i + 1])) : 0;
-        if (code != 0) {
-            i += 2;
-        } else {
-            code = kGbkSingleBytes[b - 0x80];
-            ++i;
-        }
-        if (code == 0) return std::nullopt;
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else {
-            AppendUtf8(out, code);
-        }
-    }
-    return out;
-}
-
-std::string GbkText::ToUtf8Replacing(std::string_view gbk) {
-    if (auto whole = ToUtf8(gbk)) return *whole;
-    // Slow path for broken texts only: a character is one byte below 0x80 or
-    // two bytes; try the longest first.
-    std::string out;
-    std::size_t i = 0;
-    while (i < gbk.size()) {
-        const std::size_t width = static_cast<unsigned char>(gbk[i]) < 0x80 ? 1 : 2;
-        if (i + width <= gbk.size()) {
-            if (auto one = ToUtf8(gbk.substr(i, width))) {
-                out += *one;
-                i += width;
-                continue;
-            }
-        }
-        out += "\xEF\xBF\xBD";  // U+FFFD
-        ++i;
-    }
+    if (!AppendDecoded(out, text.c_str(), text.size(), true)) return std::nullopt;
     return out;
 }
 
@@ -116,6 +80,20 @@ std::optional<std::string> GbkText::ToGbk(std::string_view utf8) {
     }
     out.resize(static_cast<std::size_t>(outPtr - out.data()));
     return out;
+}
+
+void AppendGbkAsUtf8(std::string& out, const char* gbk) {
+    const std::string_view text(gbk);
+    if (IsAscii(text))
+        out += text;
+    else
+        AppendDecoded(out, gbk, text.size(), false);
+}
+
+std::optional<std::string> SearchTextToGbk(const std::string& utf8) {
+    std::string gbk;
+    if (!norrith::EncodeGbk(utf8.c_str(), gbk)) return std::nullopt;
+    return gbk;
 }
 
 }  // namespace cli

@@ -1,9 +1,11 @@
 // Conversion between UTF-8 and GBK (code page 936), the encoding of every
-// text inside a database. GBK is read with a table made from iconv when the
-// tool is built, and written with iconv; one converter per object, opened
-// when first needed, so keep one object around instead of making one per
-// text. Loading iconv's GBK module is a good part of what a one-address
-// lookup costs, and reading texts needs none.
+// text inside a database, for the texts the tool converts itself. GBK is
+// read with the library's own decoder, so a text reads here exactly as a
+// UTF-8 handle gives it; the texts of make's lines are written with iconv,
+// one converter per object, opened when first needed: keep one object
+// around instead of making one per text. Loading iconv's GBK module is a
+// good part of what a one-address lookup costs, and reading texts needs
+// none.
 #pragma once
 
 #include <iconv.h>
@@ -26,17 +28,22 @@ public:
     std::optional<std::string> ToGbk(std::string_view utf8);
 
     // The UTF-8 form of GBK bytes, or nothing when they are not valid GBK.
-    std::optional<std::string> ToUtf8(std::string_view gbk);
-
-    // The UTF-8 form of GBK bytes for display: every byte that does not begin
-    // a valid character becomes U+FFFD.
-    std::string ToUtf8Replacing(std::string_view gbk);
+    static std::optional<std::string> ToUtf8(std::string_view gbk);
 
     // True when `gbk` is a valid GBK byte string.
-    bool IsValidGbk(std::string_view gbk) { return ToUtf8(gbk).has_value(); }
+    static bool IsValidGbk(std::string_view gbk) { return ToUtf8(gbk).has_value(); }
 
 private:
     iconv_t FToGbk;
 };
+
+// Appends the UTF-8 form of a GBK text ended by 0x00 as a UTF-8 handle gives
+// it: each byte that begins no GBK character becomes U+FFFD.
+void AppendGbkAsUtf8(std::string& out, const char* gbk);
+
+// A UTF-8 search text in GBK, as a UTF-8 handle encodes the texts it is
+// asked to search for; nothing when it is not UTF-8 or GBK lacks one of
+// its characters, where such a handle would find nothing.
+std::optional<std::string> SearchTextToGbk(const std::string& utf8);
 
 }  // namespace cli

@@ -33,28 +33,27 @@ uint64_t CoveredAddresses(std::vector<Range> ranges, bool ascendingAndDisjoint) 
 }  // namespace
 
 int RunInfo(const CommandLine& line, const Streams& io) {
-    const Database db(line.Args[0]);
-    // Texts stay in place in the loaded image: known by address while the
-    // records are read, compared by content after.
+    // No text is shown: GBK, as in the file, needs no conversion.
+    const Database db(line.Args[0], Encoding::Gbk);
+    // Texts stay in place in the handle: known by address while the records
+    // are read, compared by content after.
     std::unordered_set<const char*> regions, orgs;
     std::vector<Range> ranges;
-    ranges.reserve(static_cast<size_t>(db.Count()));
+    ranges.reserve(db.Count());
     bool ascendingAndDisjoint = true;
-    for (int32_t i = 1; i <= db.Count(); ++i) {
-        const TIPInfoRec* r = db.Record(i);
-        if (r == nullptr) throw CommandError(db.Path() + ": record " + std::to_string(i) + " cannot be read");
-        if (r->EndIP < r->StartIP || (!ranges.empty() && r->StartIP <= ranges.back().second))
-            ascendingAndDisjoint = false;
-        ranges.emplace_back(r->StartIP, r->EndIP);
-        if (*r->Region != '\0') regions.insert(r->Region);
-        if (*r->Org != '\0') orgs.insert(r->Org);
+    for (uint32_t i = 1; i <= db.Count(); ++i) {
+        const norrith_record r = db.Record(i);
+        if (r.last < r.first || (!ranges.empty() && r.first <= ranges.back().second)) ascendingAndDisjoint = false;
+        ranges.emplace_back(r.first, r.last);
+        if (*r.region != '\0') regions.insert(r.region);
+        if (*r.org != '\0') orgs.insert(r.org);
     }
     const uint64_t covered = CoveredAddresses(std::move(ranges), ascendingAndDisjoint);
     const double percent = 100.0 * static_cast<double>(covered) / 4294967296.0;
 
     std::fprintf(io.Out, "file: %s\n", db.Path().c_str());
     std::fprintf(io.Out, "file size: %" PRIu64 " bytes\n", db.FileSize());
-    std::fprintf(io.Out, "records: %" PRId32 "\n", db.Count());
+    std::fprintf(io.Out, "records: %" PRIu32 "\n", db.Count());
     std::fprintf(io.Out, "ranges ascending and disjoint: %s\n", ascendingAndDisjoint ? "yes" : "no");
     std::fprintf(io.Out, "addresses covered: %" PRIu64 " of 4294967296 (%.2f%%)\n", covered, percent);
     const DistinctTextCounts distinct = CountDistinctTexts(regions, orgs);

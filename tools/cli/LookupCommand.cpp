@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "AddressText.h"
 #include "Commands.h"
 #include "Database.h"
-#include "GbkText.h"
 #include "LineWriter.h"
 #include "TextRenderer.h"
 #include "TypedText.h"
@@ -15,39 +15,69 @@
 namespace cli {
 namespace {
 
+// Lines are answered in batches: the library overlaps the memory reads of a
+// batch's lookups, which a stream of random addresses spends most of its
+// time waiting for.
 class Lookup {
 public:
-    Lookup(const Database& db, TextRenderer& texts, LineWriter& out) : FDb(db), FTexts(texts), FOut(out) {}
+    static constexpr std::size_t kBatch = 512;
 
-    void Line(std::string_view given) {
-        given = TrimTyped(given);
-        std::string& out = FOut.Buffer();
-        const std::size_t echoed = out.size();
-        out.append(given);
-        for (std::size_t i = echoed; i < out.size(); ++i)
-            if (out[i] == '\t') out[i] = ' ';  // keep the columns
-        out.push_back('\t');
-        ++FLines;
-
-        const auto address = ParseTypedAddress(given);
-        const TIPInfoRec* r = address ? FDb.Find(*address) : nullptr;
-        if (r == nullptr) {
-            out += address ? "not found" : "not a valid address";
-            ++FMisses;
-        } else {
-            AppendShownRecord(out, *r, FTexts);
-        }
-        FOut.LineDone();
+    Lookup(const Database& db, Encoding encoding, LineWriter& out) : FDb(db), FEncoding(encoding), FOut(out) {
+        FLines.reserve(kBatch);
+        FAddresses.reserve(kBatch);
+        FFound.resize(kBatch);
     }
 
-    uint64_t Lines() const { return FLines; }
+    // `given` must stay as it is until the next Answer().
+    void Add(std::string_view given) {
+        given = TrimTyped(given);
+        const auto address = ParseTypedAddress(given);
+        FLines.push_back({given, address.has_value()});
+        if (address) FAddresses.push_back(*address);
+        if (FLines.size() == kBatch) Answer();
+    }
+
+    // Writes the lines added so far.
+    void Answer() {
+        FDb.FindMany(FAddresses.data(), FAddresses.size(), FFound.data());
+        std::size_t next = 0;
+        for (const PendingLine& line : FLines) {
+            std::string& out = FOut.Buffer();
+            const std::size_t echoed = out.size();
+            out.append(line.Given);
+            for (std::size_t i = echoed; i < out.size(); ++i)
+                if (out[i] == '\t') out[i] = ' ';  // keep the columns
+            out.push_back('\t');
+            const norrith_record* r = line.IsAddress ? &FFound[next++] : nullptr;
+            if (r == nullptr || r->index == 0) {
+                out += r ? "not found" : "not a valid address";
+                ++FMisses;
+            } else {
+                AppendShownRecord(out, *r, FEncoding);
+            }
+            FOut.LineDone();
+        }
+        FCount += FLines.size();
+        FLines.clear();
+        FAddresses.clear();
+    }
+
+    uint64_t Lines() const { return FCount; }
     uint64_t Misses() const { return FMisses; }
 
 private:
+    struct PendingLine {
+        std::string_view Given;
+        bool IsAddress;
+    };
+
     const Database& FDb;
-    TextRenderer& FTexts;
+    Encoding FEncoding;
     LineWriter& FOut;
-    uint64_t FLines = 0;
+    std::vector<PendingLine> FLines;
+    std::vector<uint32_t> FAddresses;
+    std::vector<norrith_record> FFound;
+    uint64_t FCount = 0;
     uint64_t FMisses = 0;
 };
 
@@ -61,28 +91,31 @@ void StreamLines(std::FILE* in, Lookup& lookup) {
         filled += got;
         std::string_view pending(buffer.data(), filled);
         for (std::size_t end; (end = pending.find('\n')) != std::string_view::npos;) {
-            lookup.Line(pending.substr(0, end));
+            lookup.Add(pending.substr(0, end));
             pending.remove_prefix(end + 1);
         }
+        // The lines point into the buffer: answered before it moves.
+        lookup.Answer();
         // Keep the unfinished last line for the next chunk.
         std::memmove(buffer.data(), pending.data(), pending.size());
         filled = pending.size();
         if (got == 0) break;
     }
     if (std::ferror(in)) throw CommandError(std::string("cannot read standard input: ") + std::strerror(errno));
-    if (filled > 0) lookup.Line(std::string_view(buffer.data(), filled));
+    if (filled > 0) lookup.Add(std::string_view(buffer.data(), filled));
+    lookup.Answer();
 }
 
 }  // namespace
 
 int RunLookup(const CommandLine& line, const Streams& io) {
-    const Database db(line.Args[0]);
-    GbkText gbk;
-    TextRenderer texts(line.TextEncoding, gbk);
+    // A GBK handle opens fastest, which is most of what one address costs.
+    const Database db(line.Args[0], Encoding::Gbk);
     LineWriter out(io.Out);
-    Lookup lookup(db, texts, out);
+    Lookup lookup(db, line.TextEncoding, out);
     if (line.Args.size() > 1) {
-        for (std::size_t i = 1; i < line.Args.size(); ++i) lookup.Line(line.Args[i]);
+        for (std::size_t i = 1; i < line.Args.size(); ++i) lookup.Add(line.Args[i]);
+        lookup.Answer();
     } else {
         StreamLines(io.In, lookup);
     }

@@ -9,20 +9,21 @@
 namespace cli {
 namespace {
 
-uint8_t SearchMode(const CommandLine& line) {
-    uint8_t mode = line.Both ? (smRegion | smOrg) : line.Org ? smOrg : smRegion;
+unsigned SearchMode(const CommandLine& line) {
+    unsigned mode = line.Both ? (smRegion | smOrg) : line.Org ? smOrg : smRegion;
     if (line.Exact) mode |= smExact;
     if (line.IgnoreCase) mode |= smIgnoreCase;
     return mode;
 }
 
 // The pattern as the library compares it: trimmed as the program trims the
-// typed text, then in GBK.
-std::string Pattern(const CommandLine& line, GbkText& gbk) {
-    const std::string_view text = TrimTyped(line.Args[1]);
+// typed text, then in GBK as a UTF-8 handle would encode it. One that GBK
+// cannot hold would find nothing; it is refused instead, with the reason.
+std::string Pattern(const CommandLine& line) {
+    const std::string text(TrimTyped(line.Args[1]));
     if (text.empty()) throw CommandError("the search text is empty");
-    if (line.TextEncoding == Encoding::Gbk) return std::string(text);
-    auto pattern = gbk.ToGbk(text);
+    if (line.TextEncoding == Encoding::Gbk) return text;
+    auto pattern = SearchTextToGbk(text);
     if (!pattern) throw CommandError("the search text is not UTF-8 or holds a character GBK cannot encode");
     return *pattern;
 }
@@ -30,26 +31,24 @@ std::string Pattern(const CommandLine& line, GbkText& gbk) {
 }  // namespace
 
 int RunSearch(const CommandLine& line, const Streams& io) {
-    GbkText gbk;
-    const std::string pattern = Pattern(line, gbk);
-    const uint8_t mode = SearchMode(line);
-    const Database db(line.Args[0]);
-    TextRenderer texts(line.TextEncoding, gbk);
+    const std::string pattern = Pattern(line);
+    const unsigned mode = SearchMode(line);
+    // A GBK handle opens fastest; only the records found are converted.
+    const Database db(line.Args[0], Encoding::Gbk);
     LineWriter out(io.Out);
 
     bool found = false;
-    int32_t start = 1;
-    while (start <= db.Count()) {
-        const TIPInfoRec* r = SearchRecord(start, pattern.c_str(), mode);
-        if (r == nullptr) break;
+    norrith_record r;
+    for (uint32_t start = 1; start <= db.Count();) {
+        const uint32_t index = db.Search(start, pattern.c_str(), mode, r);
+        if (index == 0) break;
         found = true;
         std::string& buffer = out.Buffer();
-        buffer += std::to_string(r->Index);
+        buffer += std::to_string(index);
         buffer.push_back('\t');
-        AppendShownRecord(buffer, *r, texts);
+        AppendShownRecord(buffer, r, line.TextEncoding);
         out.LineDone();
-        if (r->Index >= db.Count()) break;
-        start = r->Index + 1;
+        start = index + 1;
     }
     out.Flush();
     if (found) return 0;
