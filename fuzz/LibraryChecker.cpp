@@ -6,9 +6,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
+#include <vector>
 #include <unistd.h>
 
 #include "ReferenceSearch.h"
+#include "Verdict.h"
 
 namespace {
 
@@ -16,18 +18,8 @@ namespace {
 // reference stops and only the record found is checked.
 constexpr uint64_t kSearchBudget = 1u << 22;
 
-[[noreturn]] void Fail(const char* what, long long got, long long expected) {
-    std::fprintf(stderr, "norrith_fuzz: %s: got %lld, expected %lld\n", what, got, expected);
-    std::abort();
-}
-
-void Check(bool ok, const char* what) {
-    if (!ok) Fail(what, 0, 1);
-}
-
-void CheckEqual(long long got, long long expected, const char* what) {
-    if (got != expected) Fail(what, got, expected);
-}
+using verdict::Check;
+using verdict::CheckEqual;
 
 uint32_t ToArgument(uint32_t numeric) {
     return numeric >> 24 | (numeric >> 8 & 0xFF00u) | (numeric << 8 & 0xFF0000u) | numeric << 24;
@@ -59,8 +51,9 @@ void TLibraryChecker::Load(const std::string& bytes) {
         std::fprintf(stderr, "norrith_fuzz: a readable file raised: %s\n", e.what());
         std::abort();
     }
-    unlink(FPath.c_str());  // the library holds its own copy; libFuzzer's exit runs no clean-up
     CheckEqual(loaded, candidate->Valid(), "LoadQQWry result");
+    FHandles.Open(FPath, bytes, *candidate);
+    unlink(FPath.c_str());  // the library holds its own copy; libFuzzer's exit runs no clean-up
     // Opening the file drops the texts handed out so far.
     FRegion.clear();
     FOrg.clear();
@@ -124,6 +117,7 @@ void TLibraryChecker::FetchAll(fuzzinput::Control& control) {
         const bool quick = control.Bit();
         const TIPInfoRec* r = GetIPInfoRec(index, quick ? static_cast<uint8_t>(control.Byte() | 1) : 0);
         CheckRecord(r, index, expected);
+        FHandles.Fetch(index, expected);
         if (quick) {
             CheckTextsUnchanged(r);
         } else {
@@ -134,10 +128,13 @@ void TLibraryChecker::FetchAll(fuzzinput::Control& control) {
     }
     const TIPInfoRec* r = GetIPInfoRec(1, 1);
     CheckTextsUnchanged(r);
+    FHandles.NumbersThatNameNoRecord();
 }
 
 void TLibraryChecker::Lookups(fuzzinput::Control& control) {
     const int count = 1 + control.Byte() % 8;
+    std::vector<uint32_t> numerics;
+    std::vector<int32_t> indexes;
     for (int i = 0; i < count; ++i) {
         uint32_t numeric = control.U32();
         if (FLoaded && control.Bit()) {
@@ -149,6 +146,9 @@ void TLibraryChecker::Lookups(fuzzinput::Control& control) {
         const TIPInfoRec* r = SearchIP(ToArgument(numeric));
         const int32_t expected = FLoaded ? FLoaded->FirstHolding(numeric) : 0;
         CheckEqual(r ? r->Index : 0, expected, "SearchIP");
+        FHandles.Lookup(numeric, expected);
+        numerics.push_back(numeric);
+        indexes.push_back(expected);
         if (!r) continue;
         const reference::Record record = FLoaded->Fetch(expected);
         CheckRecord(r, expected, record);
@@ -156,6 +156,7 @@ void TLibraryChecker::Lookups(fuzzinput::Control& control) {
         CheckText(r->Org, record.OrgOffset, record.Org, "Org of SearchIP");
         ExpectTexts(record);
     }
+    FHandles.LookupMany(numerics, indexes);
 }
 
 std::string TLibraryChecker::Pattern(fuzzinput::Control& control) {
@@ -201,6 +202,7 @@ void TLibraryChecker::Searches(fuzzinput::Control& control) {
         }
 
         const TIPInfoRec* r = SearchRecord(start, pattern.c_str(), mode);
+        FHandles.Search(start, pattern, mode, r ? r->Index : 0);
         int32_t expected = 0;
         const bool complete = FLoaded && reference::SearchRecord(*FLoaded, start, pattern, mode, kSearchBudget, expected);
         if (complete || !FLoaded) {
@@ -240,4 +242,5 @@ void TLibraryChecker::OpenErrors() {
         Check(raised, "a path that cannot be opened did not raise the open error");
         CheckEqual(GetIPCount(), FLoaded ? FLoaded->Count() : 0, "GetIPCount after an open error");
     }
+    FHandles.OpenErrors(FLoaded ? FLoaded->Bytes() : std::string());
 }

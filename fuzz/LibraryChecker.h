@@ -1,7 +1,8 @@
-// Drives the library through its five functions and checks every answer
+// Drives the library through the six exports and checks every answer
 // against the reference reading of the same file, including what the one
-// shared record holds after each call. Any disagreement aborts the process,
-// which the fuzzer reports as a crash.
+// shared record holds after each call; the handles of the same file answer
+// each call beside them (HandleChecker.h). Any disagreement aborts the
+// process, which the fuzzer reports as a crash.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "HandleChecker.h"
 #include "ReferenceDatabase.h"
 #include "norrith.h"
 
@@ -36,6 +38,7 @@ private:
 
     std::string FPath;
     std::unique_ptr<reference::Database> FLoaded;  // what the library must hold, or null
+    THandleChecker FHandles;                       // declared after FLoaded, which its handles read, so closed first
     std::string FRegion, FOrg;                     // what the shared record's texts must be
     const TIPInfoRec* FShared = nullptr;           // the one pointer every result must be
     const char* FImageBase = nullptr;              // where the loaded image starts, once seen

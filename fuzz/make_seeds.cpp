@@ -82,6 +82,9 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
         {"field-cut-org", FieldFile("A\0BC"s)},
         {"field-to-header", FieldFile(Move(0))},
         {"field-gbk", FieldFile("\xB1\xB1\xBE\xA9\xCA\xD0" "abc\0\xB0\x41" "A\0"s)},
+        // Bytes a UTF-8 handle reads as U+FFFD: pairs no character has, a
+        // lead byte before a byte that ends no pair, 0xFF; and the euro sign.
+        {"field-gbk-odd", FieldFile("\xA2\xA0" "a\xAA\xA1\x81\x30\xFF\x80\xFE\xB1\xB1\0\x81\x7F\xB0\0"s)},
         // Header checks at their boundaries.
         {"header-7-bytes", ZeroFile(9, 12, 7)},
         {"header-only", ZeroFile(9, 12, 8)},

@@ -2,8 +2,10 @@
 //
 // Each input is loaded over a known database, every record is fetched, and
 // lookups and searches steered by the input run; then a second file is loaded
-// over the first and the calls run again. Every answer is checked against a
-// slow reference reading of the same bytes (see LibraryChecker.h); crashes,
+// over the first and the calls run again. Each file is opened as handles too,
+// GBK and UTF-8, from the file and from memory, and the handles answer every
+// call beside the six exports. Every answer is checked against a slow
+// reference reading of the same bytes (see LibraryChecker.h); crashes,
 // reads outside the image and hangs are caught by the sanitizers and by
 // libFuzzer's -timeout and -rss_limit_mb.
 #include <cstdint>
