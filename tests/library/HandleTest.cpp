@@ -416,3 +416,22 @@ TEST(HandleAnswers, EachHandleAnswersForItsOwnFile) {
     EXPECT_EQ(GetIPCount(), 2);
     EXPECT_STREQ(GetIPInfoRec(1, 0)->Org, "Y");
 }
+
+// ---------------------------------------------------------------------------
+// The six exports over their handle: the shared record moves as before
+
+// A search that matches nothing has read every record with its texts, as a
+// caller looping GetIPInfoRec would: a quick fetch then shows the last
+// record's texts.
+TEST(SixExportsOverTheirHandle, AMissedSearchLeavesTheLastRecordsTexts) {
+    ASSERT_TRUE(Load(std::vector<qqwry::WriterRecord>{
+        {Ip(1, 0, 0, 0), Ip(1, 0, 0, 255), "A", "a"}, {Ip(3, 0, 0, 0), Ip(3, 0, 0, 255), "C", "c"}}));
+    for (uint8_t mode : {uint8_t{smRegion}, uint8_t{smOrg | smIgnoreCase}, uint8_t{0}}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ASSERT_STREQ(GetIPInfoRec(1, 0)->Org, "a");
+        EXPECT_EQ(SearchRecord(1, "zz", mode), nullptr);
+        const TIPInfoRec* r = GetIPInfoRec(1, 1);
+        EXPECT_STREQ(r->Region, "C");
+        EXPECT_STREQ(r->Org, "c");
+    }
+}
