@@ -13,13 +13,13 @@ namespace {
 constexpr size_t kTopEntries = (size_t{1} << 16) + 1;
 constexpr size_t kAlignment = 64;
 // Tables this large are laid on 2 MiB pages where the system gives them:
-// random lookups then miss no TLB entry, whose walk under a hypervisor costs
-// as much as the line itself.
+// building then faults in two pages instead of hundreds (each costs a few
+// microseconds under a hypervisor), and random lookups miss fewer TLB entries.
 constexpr size_t kHugePage = size_t{2} << 20;
-#ifndef KAHEAD
-#define KAHEAD 48
-#endif
-constexpr size_t kAhead = KAHEAD;
+// How far FindMany reads ahead: far enough for the lines of a few dozen
+// addresses to be in flight, as memory answers in 100 to 250 ns on these
+// machines; near enough that they are still in L1 when their turn comes.
+constexpr size_t kAhead = 32;
 
 size_t RoundUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
 
@@ -31,105 +31,88 @@ std::unique_ptr<TAddressTable> TAddressTable::Build(const uint32_t* starts, cons
         starts = owners = &kNothing;
         count = 1;
     }
-    // Each /16 in turn: the owner of the run it begins in, then the runs that
-    // begin inside it, those of one owner with the run before left out as
-    // they answer alike. The first pass sizes the buckets, the second writes
-    // them.
-    struct TBucket {
-        size_t First = 0;  // the runs of the /16 are First to End - 1
-        size_t End = 0;
-        uint32_t Carried = 0;  // the owner of the run the /16 begins in
-        uint32_t Runs = 0;
-        uint32_t Least = UINT32_MAX;  // of the owners other than 0
-        uint32_t Most = 0;
-        bool Narrow() const { return Least == UINT32_MAX || Most - Least < kNoOwner; }
-        uint32_t Words() const { return Narrow() ? Runs + 2 : 1 + (Runs + 1) / 2 + Runs + 1; }
-    };
-    const auto forEachBucket = [&](auto&& visit) {
-        TBucket bucket;
-        for (uint32_t high = 0; high < 0x10000; ++high) {
-            bucket.First = bucket.End;
-            bucket.Runs = 0;
-            bucket.Least = UINT32_MAX;
-            bucket.Most = 0;
-            uint32_t current = bucket.Carried;
-            const auto take = [&](uint32_t owner) {
-                if (owner == 0) return;
-                bucket.Least = std::min(bucket.Least, owner);
-                bucket.Most = std::max(bucket.Most, owner);
-            };
-            take(current);
-            size_t i = bucket.First;
-            for (; i < count && starts[i] >> 16 == high; ++i) {
-                if (i == 0 || owners[i] != current) {
-                    ++bucket.Runs;
-                    take(owners[i]);
-                    current = owners[i];
-                }
-            }
-            bucket.End = i;
-            visit(high, bucket);
-            bucket.Carried = current;
-        }
-    };
-
-    size_t words = 0;
-    forEachBucket([&](uint32_t, const TBucket& bucket) { words += bucket.Words(); });
-    if (words > UINT32_MAX - kVectorRuns) return nullptr;
-
+    // One pass, so the block is sized for the widest buckets: what is left
+    // over at its end is never touched, so never made resident.
+    const size_t mostWords = count + (count + 1) / 2 + 3 * (kTopEntries - 1);
+    if (mostWords > UINT32_MAX - kVectorRuns) return nullptr;
     const size_t topBytes = RoundUp(kTopEntries * sizeof(uint32_t));
-    const size_t bucketBytes = RoundUp(words * sizeof(uint32_t) + kVectorRuns * sizeof(uint16_t));
+    const size_t blockBytes = topBytes + RoundUp(mostWords * sizeof(uint32_t) + kVectorRuns * sizeof(uint16_t));
     std::unique_ptr<TAddressTable> table(new (std::nothrow) TAddressTable);
     if (!table) return nullptr;
-    table->FBytes = topBytes + bucketBytes;
-    table->FAlignment = table->FBytes >= kHugePage ? kHugePage : kAlignment;
-    table->FBlock = ::operator new(table->FBytes, std::align_val_t(table->FAlignment), std::nothrow);
+    table->FAlignment = blockBytes >= kHugePage ? kHugePage : kAlignment;
+    table->FBlock = ::operator new(blockBytes, std::align_val_t(table->FAlignment), std::nothrow);
     if (!table->FBlock) return nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (table->FAlignment == kHugePage)
-        madvise(table->FBlock, (table->FBytes + kHugePage - 1) / kHugePage * kHugePage, MADV_HUGEPAGE);
+        madvise(table->FBlock, (blockBytes + kHugePage - 1) / kHugePage * kHugePage, MADV_HUGEPAGE);
 #endif
     auto* top = static_cast<uint32_t*>(table->FBlock);
     auto* buckets = reinterpret_cast<uint32_t*>(static_cast<char*>(table->FBlock) + topBytes);
 
+    // Each /16 in turn: the owner of the run it begins in, then the runs that
+    // begin inside it, those of one owner with the run before left out as
+    // they answer alike. The lows go where they stay whatever the bucket's
+    // form; the owners wait in `held` until the form is known, unless there
+    // are too many, which are read again.
+    constexpr uint32_t kHeld = 256;
+    uint32_t held[kHeld + 1];
     uint32_t at = 0;
-    forEachBucket([&](uint32_t high, const TBucket& bucket) {
+    uint32_t current = 0;  // the owner of the last run so far
+    size_t i = 0;
+    for (uint32_t high = 0; high < 0x10000; ++high) {
         top[high] = at;
-        uint32_t* out = buckets + at;
-        at += bucket.Words();
-        const uint32_t n = bucket.Runs;
-        auto* lows = reinterpret_cast<uint16_t*>(out + 1);
-        const bool narrow = bucket.Narrow();
-        const uint32_t base = bucket.Least == UINT32_MAX ? 0 : bucket.Least;
-        uint16_t* offsets = lows + n;                // narrow
-        uint32_t* wideOwners = out + 1 + (n + 1) / 2;  // wide
-        const auto put = [&](uint32_t k, uint32_t owner) {
-            if (narrow)
-                offsets[k] = owner == 0 ? kNoOwner : static_cast<uint16_t>(owner - base);
-            else
-                wideOwners[k] = owner;
-        };
-        out[0] = narrow ? base : kWide | n;
-        put(0, bucket.Carried);
-        uint32_t k = 0;
-        uint32_t current = bucket.Carried;
-        for (size_t i = bucket.First; i < bucket.End; ++i) {
-            if (i == 0 || owners[i] != current) {
-                lows[k] = static_cast<uint16_t>(starts[i]);
-                put(++k, owners[i]);
-                current = owners[i];
+        uint32_t* const out = buckets + at;
+        auto* const lows = reinterpret_cast<uint16_t*>(out + 1);
+        const uint32_t carried = current;
+        uint32_t least = carried ? carried : UINT32_MAX, most = carried;  // of the owners other than 0
+        held[0] = carried;
+        uint32_t n = 0;
+        const size_t first = i;
+        for (; i < count && starts[i] >> 16 == high; ++i) {
+            const uint32_t owner = owners[i];
+            if (i > 0 && owner == current) continue;
+            lows[n++] = static_cast<uint16_t>(starts[i]);
+            if (n <= kHeld) held[n] = owner;
+            if (owner) {
+                least = std::min(least, owner);
+                most = std::max(most, owner);
             }
+            current = owner;
         }
-        if (narrow)
+        // The owners in order, from `held` or read again.
+        const auto forEachOwner = [&](auto&& put) {
+            if (n <= kHeld) {
+                for (uint32_t k = 0; k <= n; ++k) put(k, held[k]);
+                return;
+            }
+            put(0, carried);
+            uint32_t k = 0, last = carried;
+            for (size_t j = first; j < i; ++j)
+                if (!(j > 0 && owners[j] == last)) put(++k, last = owners[j]);
+        };
+        if (least == UINT32_MAX || most - least < kNoOwner) {
+            const uint32_t base = least == UINT32_MAX ? 0 : least;
+            out[0] = base;
+            uint16_t* const offsets = lows + n;
+            forEachOwner([&](uint32_t k, uint32_t owner) {
+                offsets[k] = owner == 0 ? kNoOwner : static_cast<uint16_t>(owner - base);
+            });
             offsets[n + 1] = 0;
-        else if (n % 2)
-            lows[n] = 0;
-    });
+            at += n + 2;
+        } else {
+            out[0] = kWide | n;
+            if (n % 2) lows[n] = 0;
+            uint32_t* const wideOwners = out + 1 + (n + 1) / 2;
+            forEachOwner([&](uint32_t k, uint32_t owner) { wideOwners[k] = owner; });
+            at += 1 + (n + 1) / 2 + n + 1;
+        }
+    }
     top[kTopEntries - 1] = at;
     std::fill_n(reinterpret_cast<uint16_t*>(buckets + at), kVectorRuns, uint16_t{0});
 
     table->FTop = top;
     table->FBuckets = buckets;
+    table->FBytes = topBytes + at * sizeof(uint32_t) + kVectorRuns * sizeof(uint16_t);
     return table;
 }
 

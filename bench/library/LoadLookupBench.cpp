@@ -1,6 +1,8 @@
 // Getting ready to answer, each beside its plain reference: a load and the
-// first lookups beside read(), lookups in an unordered file beside a scan,
-// and a file with a bad header refused beside opening it.
+// first lookups beside read(), a handle's open and first lookups in turns
+// with read(), a UTF-8 handle's open in turns with a GBK one's, lookups in an
+// unordered file beside a scan, and a file with a bad header refused beside
+// opening it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "BenchDatabase.h"
+#include "LookupTurns.h"
 #include "QQWryWriter.h"
 #include "norrith.h"
 
@@ -41,6 +44,63 @@ void BM_LoadThenLookups(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench::BenchDatabaseBytes().size()));
 }
 BENCHMARK(BM_LoadThenLookups)->ArgName("lookups")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// norrith_open of the lookup database with flags state.range(0) and
+// state.range(1) lookups of different addresses, in turns with a plain read
+// of the file; closing is not counted. The first lookup scans, the second
+// prepares what the rest use.
+void BM_OpenThenLookups(benchmark::State& state) {
+    const std::string& path = bench::LookupDatabasePath();
+    const auto flags = static_cast<unsigned>(state.range(0));
+    const auto lookups = static_cast<uint32_t>(state.range(1));
+    uint32_t address = 0x08080808;
+    double own = 0, read = 0;
+    for (auto _ : state) {
+        const double t0 = bench::ThreadSeconds();
+        norrith_db* db = nullptr;
+        if (norrith_open(path.c_str(), flags, &db, nullptr, 0) != NORRITH_OK) state.SkipWithError("the database did not open");
+        norrith_record r;
+        for (uint32_t i = 0; i < lookups; ++i) benchmark::DoNotOptimize(norrith_lookup(db, address += 0x01000193u, &r));
+        const double t1 = bench::ThreadSeconds();
+        norrith_close(db);
+        const double t2 = bench::ThreadSeconds();
+        benchmark::DoNotOptimize(bench::ReadWhole(path).get());
+        const double t3 = bench::ThreadSeconds();
+        state.SetIterationTime(t1 - t0);
+        own += t1 - t0;
+        read += t3 - t2;
+    }
+    state.counters["x_plain_read"] = own / read;
+}
+BENCHMARK(BM_OpenThenLookups)
+    ->ArgNames({"utf8", "lookups"})
+    ->ArgsProduct({{NORRITH_GBK, NORRITH_UTF8}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// A UTF-8 handle's open in turns with a GBK handle's, each closed after.
+void BM_OpenUtf8AgainstGbk(benchmark::State& state) {
+    const std::string& path = bench::LookupDatabasePath();
+    double utf8 = 0, gbk = 0;
+    for (auto _ : state) {
+        double seconds[2];
+        for (const unsigned flags : {NORRITH_UTF8, NORRITH_GBK}) {
+            const double t0 = bench::ThreadSeconds();
+            norrith_db* db = nullptr;
+            if (norrith_open(path.c_str(), flags, &db, nullptr, 0) != NORRITH_OK) state.SkipWithError("the database did not open");
+            norrith_close(db);
+            seconds[flags] = bench::ThreadSeconds() - t0;
+        }
+        state.SetIterationTime(seconds[NORRITH_UTF8]);
+        utf8 += seconds[NORRITH_UTF8];
+        gbk += seconds[NORRITH_GBK];
+    }
+    const double opens = static_cast<double>(state.iterations());
+    state.counters["utf8_ms"] = utf8 / opens * 1e3;
+    state.counters["gbk_ms"] = gbk / opens * 1e3;
+    state.counters["x_gbk"] = utf8 / gbk;
+}
+BENCHMARK(BM_OpenUtf8AgainstGbk)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::string Named(char letter, int number) {
     std::string name(1, letter);

@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Runs of 1.5 /16s: each /16 starts inside a run of the one before.
         TCase{"RunsAcrossSlash16s", RunsWithGaps(0x00018000u, 0x18000, 0x30000, 0x5000)},
         TCase{"NeighboursOfOneOwner", [] {
-                  TRuns runs;
-                  for (uint32_t i = 0; i < 40; ++i) runs.Add(0x0A000000u + i * 0x3000, i / 4);
+                  TRuns runs = OneRun(0);
+                  for (uint32_t i = 0; i < 40; ++i) runs.Add(0x0A000000u + i * 0x3000, i / 4 + 1);
                   return runs;
               }()},
         // Owners 0xFFFE apart in one /16, then 0xFFFF apart in the next.

@@ -1,0 +1,178 @@
+// Lookups through the C interface on the lookup database: norrith_lookup,
+// norrith_lookup_many and SearchIP in turns with the upper_bound baseline
+// (see LookupTurns.h); a UTF-8 handle beside a GBK one; two threads on one
+// handle beside one thread.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "BenchDatabase.h"
+#include "LookupTurns.h"
+#include "norrith.h"
+
+namespace {
+
+using bench::InTurns;
+using bench::kTurn;
+using bench::LookupData;
+
+norrith_db* OpenLookupDatabase(unsigned flags) {
+    norrith_db* db = nullptr;
+    char message[256];
+    if (norrith_open(bench::LookupDatabasePath().c_str(), flags, &db, message, sizeof message) != NORRITH_OK)
+        throw std::runtime_error(message);
+    return db;
+}
+
+// A handle past the lookups that prepare it: the first scans, the second
+// builds what the rest use.
+const norrith_db* Handle(unsigned flags = NORRITH_GBK) {
+    static const auto prepared = [](unsigned f) {
+        norrith_db* db = OpenLookupDatabase(f);
+        norrith_record r;
+        norrith_lookup(db, 0x08080808u, &r);
+        norrith_lookup(db, 0x01020304u, &r);
+        return db;
+    };
+    static const norrith_db* const gbk = prepared(NORRITH_GBK);
+    if (flags == NORRITH_GBK) return gbk;
+    static const norrith_db* const utf8 = prepared(NORRITH_UTF8);
+    return utf8;
+}
+
+// The record numbers of each address summed, and the first byte of each
+// Region, so that the record is read as a caller reads it.
+uint64_t LookupLoop(const norrith_db* db, const uint32_t* addresses, size_t count) {
+    uint64_t sum = 0;
+    norrith_record r;
+    for (size_t i = 0; i < count; ++i)
+        if (norrith_lookup(db, addresses[i], &r)) sum += r.index + static_cast<unsigned char>(r.region[0]);
+    return sum;
+}
+
+// Each address depends on the record before.
+void BM_NorrithLookupLatency(benchmark::State& state) {
+    const norrith_db* db = Handle();
+    InTurns(state, LookupData().Random, [&](const uint32_t* addresses) {
+        norrith_record r{};
+        for (size_t i = 0; i < kTurn; ++i) norrith_lookup(db, addresses[i] ^ r.index, &r);
+        return uint64_t{r.index};
+    });
+}
+BENCHMARK(BM_NorrithLookupLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_NorrithLookupIndependent(benchmark::State& state) {
+    const norrith_db* db = Handle();
+    InTurns(state, LookupData().Random, [&](const uint32_t* addresses) { return LookupLoop(db, addresses, kTurn); });
+}
+BENCHMARK(BM_NorrithLookupIndependent)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Batches of state.range(0) addresses into one array of records that stays
+// in the caches, as a caller that handles each batch before the next.
+void BM_NorrithLookupMany(benchmark::State& state) {
+    const norrith_db* db = Handle();
+    const auto batch = static_cast<size_t>(state.range(0));
+    std::vector<norrith_record> records(batch);
+    InTurns(state, LookupData().Random, [&](const uint32_t* addresses) {
+        uint64_t sum = 0;
+        for (size_t from = 0; from < kTurn; from += batch) {
+            sum += norrith_lookup_many(db, addresses + from, batch, records.data());
+            sum += records[batch - 1].index;
+        }
+        return sum;
+    });
+}
+BENCHMARK(BM_NorrithLookupMany)->ArgName("batch")->Arg(64)->Arg(1024)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A record chosen evenly, then an address in it.
+void BM_NorrithLookupOverRecords(benchmark::State& state) {
+    const norrith_db* db = Handle();
+    InTurns(state, LookupData().OverRecords,
+            [&](const uint32_t* addresses) { return LookupLoop(db, addresses, kTurn); });
+}
+BENCHMARK(BM_NorrithLookupOverRecords)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The process-wide database of the six exports, LookupData() having loaded
+// the lookup database into it; its addresses have their octets the other way.
+void BM_SearchIPInTurns(benchmark::State& state) {
+    const auto& data = LookupData();
+    std::vector<uint32_t> swapped(kTurn);
+    std::transform(data.Random.begin(), data.Random.end(), swapped.begin(), [](uint32_t a) { return __builtin_bswap32(a); });
+    SearchIP(swapped[0]);
+    SearchIP(swapped[1]);
+    InTurns(state, swapped, [&](const uint32_t* addresses) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < kTurn; ++i)
+            if (const TIPInfoRec* r = SearchIP(addresses[i])) sum += static_cast<uint32_t>(r->Index);
+        return sum;
+    });
+}
+BENCHMARK(BM_SearchIPInTurns)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A UTF-8 handle's lookups in turns with a GBK handle's, on the same
+// addresses; the benchmark's time is the UTF-8 handle's.
+void BM_Utf8AgainstGbkLookups(benchmark::State& state) {
+    const norrith_db* gbk = Handle(NORRITH_GBK);
+    const norrith_db* utf8 = Handle(NORRITH_UTF8);
+    const std::vector<uint32_t>& addresses = LookupData().Random;
+    constexpr size_t kCount = kTurn / 4;
+    double own = 0, base = 0;
+    uint64_t sink = 0;
+    for (auto _ : state) {
+        const double t0 = bench::ThreadSeconds();
+        sink += LookupLoop(utf8, addresses.data(), kCount);
+        const double t1 = bench::ThreadSeconds();
+        sink += LookupLoop(gbk, addresses.data(), kCount);
+        const double t2 = bench::ThreadSeconds();
+        state.SetIterationTime(t1 - t0);
+        own += t1 - t0;
+        base += t2 - t1;
+    }
+    benchmark::DoNotOptimize(sink);
+    const double lookups = static_cast<double>(state.iterations()) * kCount;
+    state.counters["utf8_ns"] = own / lookups * 1e9;
+    state.counters["gbk_ns"] = base / lookups * 1e9;
+    state.counters["x_gbk"] = own / base;
+}
+BENCHMARK(BM_Utf8AgainstGbkLookups)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Wall seconds for `threads` threads each looking up the same kTurn / 4
+// addresses on one handle at once.
+double LookupsOnThreads(const norrith_db* db, int threads) {
+    const std::vector<uint32_t>& addresses = LookupData().Random;
+    std::vector<uint64_t> sums(static_cast<size_t>(threads));
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&, t] { sums[static_cast<size_t>(t)] = LookupLoop(db, addresses.data(), kTurn / 4); });
+    for (std::thread& t : running) t.join();
+    benchmark::DoNotOptimize(sums.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Two threads on one handle in turns with one thread: speedup is how many
+// times as many lookups a second the two answer, 2 at best. Wall time, so
+// other work on the machine's two cores pulls it down.
+void BM_TwoThreadsAgainstOne(benchmark::State& state) {
+    const norrith_db* db = Handle();
+    double two = 0, one = 0;
+    for (auto _ : state) {
+        const double twoSeconds = LookupsOnThreads(db, 2);
+        const double oneSeconds = LookupsOnThreads(db, 1);
+        state.SetIterationTime(twoSeconds);
+        two += twoSeconds;
+        one += oneSeconds;
+    }
+    const double perThread = static_cast<double>(state.iterations()) * (kTurn / 4);
+    state.counters["two_threads_ns_per_address"] = two / (2 * perThread) * 1e9;
+    state.counters["one_thread_ns_per_address"] = one / perThread * 1e9;
+    state.counters["speedup"] = 2 * one / two;
+}
+BENCHMARK(BM_TwoThreadsAgainstOne)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
