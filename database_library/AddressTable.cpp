@@ -34,7 +34,7 @@ std::unique_ptr<TAddressTable> TAddressTable::Build(const uint32_t* starts, cons
     // One pass, so the block is sized for the widest buckets: what is left
     // over at its end is never touched, so never made resident.
     const size_t mostWords = count + (count + 1) / 2 + 3 * (kTopEntries - 1);
-    if (mostWords > UINT32_MAX - kVectorRuns) return nullptr;
+    if (mostWords > UINT32_MAX - kVectorRuns || mostWords > SIZE_MAX / sizeof(uint32_t) / 2) return nullptr;
     const size_t topBytes = RoundUp(kTopEntries * sizeof(uint32_t));
     const size_t blockBytes = topBytes + RoundUp(mostWords * sizeof(uint32_t) + kVectorRuns * sizeof(uint16_t));
     std::unique_ptr<TAddressTable> table(new (std::nothrow) TAddressTable);

@@ -114,6 +114,19 @@ void BM_SearchIPInTurns(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchIPInTurns)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Each address depends on the record before, through the shared record.
+void BM_SearchIPLatency(benchmark::State& state) {
+    LookupData();
+    InTurns(state, LookupData().Random, [&](const uint32_t* addresses) {
+        uint32_t index = 0;
+        for (size_t i = 0; i < kTurn; ++i)
+            if (const TIPInfoRec* r = SearchIP(__builtin_bswap32(addresses[i] ^ index)))
+                index = static_cast<uint32_t>(r->Index);
+        return uint64_t{index};
+    });
+}
+BENCHMARK(BM_SearchIPLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // A UTF-8 handle's lookups in turns with a GBK handle's, on the same
 // addresses; the benchmark's time is the UTF-8 handle's.
 void BM_Utf8AgainstGbkLookups(benchmark::State& state) {
