@@ -92,16 +92,14 @@ public:
 private:
     void AppendTexts(const Answers& from, std::size_t span) {
         for (const uint32_t place : {from.Places[span].first, from.Places[span].second}) {
-            const char* text = FPlaces.Text(place);
-            if (const char* problem = FTexts.ExactProblem(text)) {
+            FOut.Buffer().push_back('\t');
+            if (const char* problem = FTexts.AppendExactFromGbk(FOut.Buffer(), FPlaces.Text(place))) {
                 // The lines before it are whole; this one would not be.
                 FOut.Buffer().erase(FOut.Buffer().rfind('\n') + 1);
                 FOut.Flush();
                 throw CommandError(from.Db.Path() + ": record " + std::to_string(from.Spans[span].Record) + ": " +
                                    problem);
             }
-            FOut.Buffer().push_back('\t');
-            FOut.Buffer() += text;
         }
     }
 
@@ -118,10 +116,10 @@ private:
 }  // namespace
 
 int RunDiff(const CommandLine& line, const Streams& io) {
-    // Both open at once: texts are compared where they lie in the handles,
-    // in the encoding they are written in.
-    const Database oldDb(line.Args[0], line.TextEncoding);
-    const Database newDb(line.Args[1], line.TextEncoding);
+    // Both open at once, in GBK: texts are compared where they lie in the
+    // files, and only those shown are converted.
+    const Database oldDb(line.Args[0], Encoding::Gbk);
+    const Database newDb(line.Args[1], Encoding::Gbk);
     TextNumbers texts;
     Answers old(oldDb, texts);
     Answers now(newDb, texts);

@@ -7,18 +7,37 @@
 
 namespace cli {
 
+namespace {
+
+constexpr const char* kNotGbk = "text is not valid GBK (--encoding gbk writes its bytes as they are)";
+constexpr const char* kLineBreaker = "text holds a TAB, CR or LF, which a line of the dump cannot carry";
+
+bool HasLineBreaker(const char* text) { return text[std::strcspn(text, "\t\r\n")] != '\0'; }
+
+}  // namespace
+
 bool WasGbk(const char* utf8) { return std::strstr(utf8, "\xEF\xBF\xBD") == nullptr; }
 
 const char* TextRenderer::ConvertedProblem(const char* text) const {
-    if (FEncoding == Encoding::Utf8 && !WasGbk(text))
-        return "text is not valid GBK (--encoding gbk writes its bytes as they are)";
-    return nullptr;
+    return FEncoding == Encoding::Utf8 && !WasGbk(text) ? kNotGbk : nullptr;
 }
 
 const char* TextRenderer::ExactProblem(const char* text) const {
     if (const char* problem = ConvertedProblem(text)) return problem;
-    if (text[std::strcspn(text, "\t\r\n")] != '\0')
-        return "text holds a TAB, CR or LF, which a line of the dump cannot carry";
+    return HasLineBreaker(text) ? kLineBreaker : nullptr;
+}
+
+const char* TextRenderer::AppendExactFromGbk(std::string& out, const char* gbk) const {
+    if (FEncoding == Encoding::Gbk) {
+        if (HasLineBreaker(gbk)) return kLineBreaker;
+        out += gbk;
+        return nullptr;
+    }
+    const auto utf8 = GbkText::ToUtf8(gbk);
+    if (!utf8) return kNotGbk;
+    // TAB, CR and LF are the same bytes in both: no GBK character holds them.
+    if (HasLineBreaker(gbk)) return kLineBreaker;
+    out += *utf8;
     return nullptr;
 }
 

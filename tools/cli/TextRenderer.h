@@ -1,10 +1,10 @@
-// The library's texts on their way out. The commands that write every
-// record (dump, export, diff) take them from a handle in the output
-// encoding, and check that each fits where it goes: a UTF-8 handle reads
-// each byte that begins no GBK character as U+FFFD, a character GBK lacks,
-// so a UTF-8 text holding U+FFFD was not GBK in the file. Lookup and search
-// show a few records of a GBK handle, which opens in a fraction of the
-// time a UTF-8 one takes, and convert them as a UTF-8 handle would.
+// The library's texts on their way out. Dump and export write every record
+// and take the texts from a handle in the output encoding, checking that
+// each fits where it goes: a UTF-8 handle reads each byte that begins no
+// GBK character as U+FFFD, a character GBK lacks, so a UTF-8 text holding
+// U+FFFD was not GBK in the file. Lookup, search and diff show fewer texts
+// and read GBK handles, which open in a fraction of the time a UTF-8 one
+// takes, converting what they show as a UTF-8 handle would.
 #pragma once
 
 #include <string>
@@ -25,6 +25,10 @@ public:
     // For export: why the text cannot be written in the output encoding
     // (not GBK), or null when it can. TAB, CR and LF stay as they are.
     const char* ConvertedProblem(const char* text) const;
+
+    // For diff: appends a GBK handle's text in the output encoding, where
+    // ExactProblem() would allow it; else returns why not.
+    const char* AppendExactFromGbk(std::string& out, const char* gbk) const;
 
 private:
     Encoding FEncoding;
