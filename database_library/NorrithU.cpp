@@ -53,8 +53,8 @@ TIPInfoRec* Fetch(int32_t index, bool quick) {
     return &SharedRecord;
 }
 
-// Where a call that finds nothing leaves the record: as a scan over every
-// record would.
+// Where a lookup that finds nothing leaves the record: as a scan over every
+// record without texts would.
 void FetchLast() { FetchQuick(Current->Database.RecordCount); }
 
 }  // namespace
@@ -86,7 +86,8 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t address) {
 NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* text, uint8_t mode) {
     if (!text || !*text || !Current || start > Current->Database.RecordCount) return nullptr;
     if (const int32_t found = norrith::SearchRecords(Current->Database, start, text, mode)) return Fetch(found, false);
-    FetchLast();
+    // As a scan that fetched every record with its texts.
+    Fetch(Current->Database.RecordCount, false);
     return nullptr;
 }
 
