@@ -18,8 +18,8 @@ class TextRenderer {
 public:
     explicit TextRenderer(Encoding encoding) : FEncoding(encoding) {}
 
-    // For dump and diff: why the text cannot be written as one field of a
-    // line (not GBK, or holding TAB, CR or LF), or null when it can.
+    // For dump: why the text cannot be written as one field of a line (not
+    // GBK, or holding TAB, CR or LF), or null when it can.
     const char* ExactProblem(const char* text) const;
 
     // For export: why the text cannot be written in the output encoding
