@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -26,11 +27,62 @@ size_t RoundUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kA
 }  // namespace
 
 std::unique_ptr<TAddressTable> TAddressTable::Build(const uint32_t* starts, const uint32_t* owners, size_t count) {
-    static const uint32_t kNothing = 0;
-    if (count == 0) {
-        starts = owners = &kNothing;
-        count = 1;
+    struct TArrays {
+        const uint32_t* Starts;
+        const uint32_t* Owners;
+        size_t Left;
+    } arrays{starts, owners, count};
+    return BuildFrom(count, [&arrays](uint32_t* s, uint32_t* o, size_t room) {
+        const size_t n = std::min(room, arrays.Left);
+        std::copy_n(arrays.Starts, n, s);
+        std::copy_n(arrays.Owners, n, o);
+        arrays.Starts += n;
+        arrays.Owners += n;
+        arrays.Left -= n;
+        return n;
+    });
+}
+
+namespace {
+
+// The runs of a source in order, a piece at a time, at most `most` of them.
+class TRunReader {
+public:
+    TRunReader(TAddressTable::TRunSource source, void* context, size_t most)
+        : FSource(source), FContext(context), FLeft(most) {}
+
+    // The next run, kept for the next call until Take.
+    bool Next(uint32_t& start, uint32_t& owner) {
+        if (FAt == FEnd && !Refill()) return false;
+        start = FStarts[FAt];
+        owner = FOwners[FAt];
+        return true;
     }
+    void Take() { ++FAt; }
+
+private:
+    bool Refill() {
+        FAt = 0;
+        FEnd = FLeft ? std::min(FSource(FContext, FStarts, FOwners, std::min(kPiece, FLeft)), std::min(kPiece, FLeft)) : 0;
+        FLeft -= FEnd;
+        return FEnd > 0;
+    }
+
+    static constexpr size_t kPiece = 512;
+    TAddressTable::TRunSource FSource;
+    void* FContext;
+    size_t FLeft;
+    size_t FAt = 0, FEnd = 0;
+    uint32_t FStarts[kPiece];
+    uint32_t FOwners[kPiece];
+};
+
+}  // namespace
+
+std::unique_ptr<TAddressTable> TAddressTable::BuildFromSource(size_t mostRuns, TRunSource source, void* context) {
+    TRunReader runs(source, context, mostRuns);
+    // No runs at all are one run of no record.
+    const size_t count = std::max<size_t>(mostRuns, 1);
     // One pass, so the block is sized for the widest buckets: what is left
     // over at its end is never touched, so never made resident.
     const size_t mostWords = count + (count + 1) / 2 + 3 * (kTopEntries - 1);
@@ -52,13 +104,14 @@ std::unique_ptr<TAddressTable> TAddressTable::Build(const uint32_t* starts, cons
     // Each /16 in turn: the owner of the run it begins in, then the runs that
     // begin inside it, those of one owner with the run before left out as
     // they answer alike. The lows go where they stay whatever the bucket's
-    // form; the owners wait in `held` until the form is known, unless there
-    // are too many, which are read again.
+    // form; the owners wait in `held` until the form is known, or in `more`
+    // for the rare /16 split into more runs than `held` takes.
     constexpr uint32_t kHeld = 256;
     uint32_t held[kHeld + 1];
+    std::vector<uint32_t> more;
     uint32_t at = 0;
     uint32_t current = 0;  // the owner of the last run so far
-    size_t i = 0;
+    bool first = true;
     for (uint32_t high = 0; high < 0x10000; ++high) {
         top[high] = at;
         uint32_t* const out = buckets + at;
@@ -67,43 +120,42 @@ std::unique_ptr<TAddressTable> TAddressTable::Build(const uint32_t* starts, cons
         uint32_t least = carried ? carried : UINT32_MAX, most = carried;  // of the owners other than 0
         held[0] = carried;
         uint32_t n = 0;
-        const size_t first = i;
-        for (; i < count && starts[i] >> 16 == high; ++i) {
-            const uint32_t owner = owners[i];
-            if (i > 0 && owner == current) continue;
-            lows[n++] = static_cast<uint16_t>(starts[i]);
-            if (n <= kHeld) held[n] = owner;
+        uint32_t start = 0, owner = 0;
+        for (; runs.Next(start, owner) && start >> 16 == high; runs.Take()) {
+            if (!first && owner == current) continue;
+            first = false;
+            lows[n++] = static_cast<uint16_t>(start);
+            if (n <= kHeld) {
+                held[n] = owner;
+            } else {
+                try {
+                    if (n == kHeld + 1) more.assign(held, held + kHeld + 1);
+                    more.push_back(owner);
+                } catch (const std::bad_alloc&) {
+                    return nullptr;
+                }
+            }
             if (owner) {
                 least = std::min(least, owner);
                 most = std::max(most, owner);
             }
             current = owner;
         }
-        // The owners in order, from `held` or read again.
-        const auto forEachOwner = [&](auto&& put) {
-            if (n <= kHeld) {
-                for (uint32_t k = 0; k <= n; ++k) put(k, held[k]);
-                return;
-            }
-            put(0, carried);
-            uint32_t k = 0, last = carried;
-            for (size_t j = first; j < i; ++j)
-                if (!(j > 0 && owners[j] == last)) put(++k, last = owners[j]);
-        };
+        const uint32_t* const ownersInOrder = n <= kHeld ? held : more.data();
         if (least == UINT32_MAX || most - least < kNoOwner) {
             const uint32_t base = least == UINT32_MAX ? 0 : least;
             out[0] = base;
             uint16_t* const offsets = lows + n;
-            forEachOwner([&](uint32_t k, uint32_t owner) {
-                offsets[k] = owner == 0 ? kNoOwner : static_cast<uint16_t>(owner - base);
-            });
+            for (uint32_t k = 0; k <= n; ++k) {
+                const uint32_t o = ownersInOrder[k];
+                offsets[k] = o == 0 ? kNoOwner : static_cast<uint16_t>(o - base);
+            }
             offsets[n + 1] = 0;
             at += n + 2;
         } else {
             out[0] = kWide | n;
             if (n % 2) lows[n] = 0;
-            uint32_t* const wideOwners = out + 1 + (n + 1) / 2;
-            forEachOwner([&](uint32_t k, uint32_t owner) { wideOwners[k] = owner; });
+            std::copy_n(ownersInOrder, n + 1, out + 1 + (n + 1) / 2);
             at += 1 + (n + 1) / 2 + n + 1;
         }
     }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -25,6 +26,24 @@ public:
     // owner 0 = no record holds them. No runs at all answer 0 everywhere.
     // Null when memory runs out.
     static std::unique_ptr<TAddressTable> Build(const uint32_t* starts, const uint32_t* owners, size_t count);
+
+    // The same from runs handed over a piece at a time, for a caller that
+    // reads them from elsewhere (a file's index) and would otherwise fill two
+    // arrays of its own, fresh memory that costs as much to touch as the
+    // table: `fill(starts, owners, room)` writes the next runs, at most
+    // `room`, and returns how many, 0 once there are no more. `mostRuns` is
+    // at least how many there are in all; runs past it are left out.
+    template <class TFill>
+    static std::unique_ptr<TAddressTable> BuildFrom(size_t mostRuns, TFill&& fill) {
+        return BuildFromSource(
+            mostRuns,
+            [](void* context, uint32_t* starts, uint32_t* owners, size_t room) -> size_t {
+                return (*static_cast<std::remove_reference_t<TFill>*>(context))(starts, owners, room);
+            },
+            &fill);
+    }
+    using TRunSource = size_t (*)(void* context, uint32_t* starts, uint32_t* owners, size_t room);
+    static std::unique_ptr<TAddressTable> BuildFromSource(size_t mostRuns, TRunSource source, void* context);
 
     // The owner, or 0.
     uint32_t Find(uint32_t address) const {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -37,9 +39,24 @@ struct TRuns {
     }
 };
 
+// The runs handed over a few at a time, fewer than asked for, as a reader of
+// a file's index might.
+std::unique_ptr<TAddressTable> BuildInPieces(const TRuns& runs) {
+    size_t at = 0, turn = 0;
+    return TAddressTable::BuildFrom(runs.Starts.size() + 3, [&](uint32_t* starts, uint32_t* owners, size_t room) {
+        const size_t n = std::min({room, runs.Starts.size() - at, 1 + turn++ % 7});
+        std::copy_n(runs.Starts.begin() + static_cast<std::ptrdiff_t>(at), n, starts);
+        std::copy_n(runs.Owners.begin() + static_cast<std::ptrdiff_t>(at), n, owners);
+        at += n;
+        return n;
+    });
+}
+
 void ExpectSameAnswers(const TRuns& runs) {
     const auto table = TAddressTable::Build(runs.Starts.data(), runs.Owners.data(), runs.Starts.size());
+    const auto inPieces = BuildInPieces(runs);
     ASSERT_TRUE(table);
+    ASSERT_TRUE(inPieces);
     const std::vector<uint32_t> probes = runs.Probes();
     std::vector<uint32_t> many(probes.size());
     table->FindMany(probes.data(), probes.size(), many.data());
@@ -47,10 +64,11 @@ void ExpectSameAnswers(const TRuns& runs) {
     for (size_t i = 0; i < probes.size() && wrong < 5; ++i) {
         const uint32_t expected = runs.Owner(probes[i]);
         const bool right = table->Find(probes[i]) == expected && table->FindPortable(probes[i]) == expected &&
-                           many[i] == expected;
+                           many[i] == expected && inPieces->Find(probes[i]) == expected;
         EXPECT_TRUE(right) << "address " << std::hex << probes[i] << ": expected " << std::dec << expected
                            << ", Find " << table->Find(probes[i]) << ", FindPortable "
-                           << table->FindPortable(probes[i]) << ", FindMany " << many[i];
+                           << table->FindPortable(probes[i]) << ", FindMany " << many[i] << ", built in pieces "
+                           << inPieces->Find(probes[i]);
         wrong += !right;
     }
 }
@@ -153,6 +171,22 @@ TEST(AddressTableEmptyTest, NoRunsAnswerNoRecordEverywhere) {
         EXPECT_EQ(table->Find(addresses[i]), 0u);
         EXPECT_EQ(many[i], 0u);
     }
+}
+
+TEST(AddressTableFromPiecesTest, LeavesOutRunsPastTheMostItWasTold) {
+    TRuns runs = OneRun(1);
+    runs.Add(0x0A000000u, 2);
+    runs.Add(0x0B000000u, 3);
+    const auto table = TAddressTable::BuildFrom(2, [&, at = size_t{0}](uint32_t* starts, uint32_t* owners, size_t room) mutable {
+        const size_t n = std::min(room, runs.Starts.size() - at);
+        std::copy_n(runs.Starts.begin() + static_cast<std::ptrdiff_t>(at), n, starts);
+        std::copy_n(runs.Owners.begin() + static_cast<std::ptrdiff_t>(at), n, owners);
+        at += n;
+        return n;
+    });
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Find(0x09FFFFFFu), 1u);
+    EXPECT_EQ(table->Find(0x0B000000u), 2u);
 }
 
 // A file as current ones are: 400,000 records in address order that cover
