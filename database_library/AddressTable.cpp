@@ -124,7 +124,7 @@ std::unique_ptr<TAddressTable> TAddressTable::BuildFromSource(size_t mostRuns, T
         for (; runs.Next(start, owner) && start >> 16 == high; runs.Take()) {
             if (!first && owner == current) continue;
             first = false;
-            lows[n++] = static_cast<uint16_t>(start);
+            lows[n++] = static_cast<uint16_t>(start ^ kLowBias);
             if (n <= kHeld) {
                 held[n] = owner;
             } else {
