@@ -154,37 +154,55 @@ void BM_Utf8AgainstGbkLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_Utf8AgainstGbkLookups)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Wall seconds for `threads` threads each looking up the same kTurn / 4
-// addresses on one handle at once.
-double LookupsOnThreads(const norrith_db* db, int threads) {
+struct TThreadsTime {
+    double Wall = 0;  // from the first thread's start to the last one's end
+    double Cpu = 0;   // the threads' own CPU time, summed
+};
+
+// `threads` threads each looking up the same kTurn / 4 addresses on one
+// handle at once.
+TThreadsTime LookupsOnThreads(const norrith_db* db, int threads) {
     const std::vector<uint32_t>& addresses = LookupData().Random;
     std::vector<uint64_t> sums(static_cast<size_t>(threads));
+    std::vector<double> cpu(static_cast<size_t>(threads));
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> running;
     for (int t = 0; t < threads; ++t)
-        running.emplace_back([&, t] { sums[static_cast<size_t>(t)] = LookupLoop(db, addresses.data(), kTurn / 4); });
+        running.emplace_back([&, t] {
+            const double c0 = bench::ThreadSeconds();
+            sums[static_cast<size_t>(t)] = LookupLoop(db, addresses.data(), kTurn / 4);
+            cpu[static_cast<size_t>(t)] = bench::ThreadSeconds() - c0;
+        });
     for (std::thread& t : running) t.join();
     benchmark::DoNotOptimize(sums.data());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    TThreadsTime time;
+    time.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (const double c : cpu) time.Cpu += c;
+    return time;
 }
 
-// Two threads on one handle in turns with one thread: speedup is how many
-// times as many lookups a second the two answer, 2 at best. Wall time, so
-// other work on the machine's two cores pulls it down.
+// Two threads on one handle in turns with one thread. speedup is how many
+// times as many lookups a second the two answer, 2 at best; it counts wall
+// time, so builds on the machine's two cores pull it down. cpu_x_one_thread
+// is the CPU time an address costs on two threads over one thread's, 1 when
+// the threads do not slow each other down, whatever else runs.
 void BM_TwoThreadsAgainstOne(benchmark::State& state) {
     const norrith_db* db = Handle();
-    double two = 0, one = 0;
+    TThreadsTime two, one;
     for (auto _ : state) {
-        const double twoSeconds = LookupsOnThreads(db, 2);
-        const double oneSeconds = LookupsOnThreads(db, 1);
-        state.SetIterationTime(twoSeconds);
-        two += twoSeconds;
-        one += oneSeconds;
+        const TThreadsTime twoTurn = LookupsOnThreads(db, 2);
+        const TThreadsTime oneTurn = LookupsOnThreads(db, 1);
+        state.SetIterationTime(twoTurn.Wall);
+        two.Wall += twoTurn.Wall;
+        two.Cpu += twoTurn.Cpu;
+        one.Wall += oneTurn.Wall;
+        one.Cpu += oneTurn.Cpu;
     }
     const double perThread = static_cast<double>(state.iterations()) * (kTurn / 4);
-    state.counters["two_threads_ns_per_address"] = two / (2 * perThread) * 1e9;
-    state.counters["one_thread_ns_per_address"] = one / perThread * 1e9;
-    state.counters["speedup"] = 2 * one / two;
+    state.counters["two_threads_ns_per_address"] = two.Wall / (2 * perThread) * 1e9;
+    state.counters["one_thread_ns_per_address"] = one.Wall / perThread * 1e9;
+    state.counters["speedup"] = 2 * one.Wall / two.Wall;
+    state.counters["cpu_x_one_thread"] = (two.Cpu / 2) / one.Cpu;
 }
 BENCHMARK(BM_TwoThreadsAgainstOne)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
