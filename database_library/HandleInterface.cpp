@@ -40,7 +40,8 @@ int OpenWith(TOpen open, const char* name, unsigned flags, norrith_db** db, char
     if (db) *db = nullptr;
     try {
         if (!db || (flags & ~unsigned{NORRITH_UTF8}) != 0) {
-            CopyMessage(!db ? "No place given for the handle" : "Unknown flags for norrith_open", message, messageSize);
+            const char* why = !db ? ": no place given for the handle" : ": unknown flags for norrith_open";
+            CopyMessage((std::string(name) + why).c_str(), message, messageSize);
             return NORRITH_INVALID;
         }
         std::unique_ptr<norrith_db> handle = open();

@@ -199,7 +199,9 @@ enum {
     NORRITH_INVALID = 1,      /* not a valid database: a header or index rule is broken */
     NORRITH_CANNOT_OPEN = 2,  /* no such file, no right to read it, not a regular file */
     NORRITH_READ_ERROR = 3,   /* the file could not be read whole */
-    NORRITH_TOO_LARGE = 4,    /* 2 GiB or more */
+    NORRITH_TOO_LARGE = 4,    /* 2 GiB or more; or, for NORRITH_UTF8, texts that would take more than
+                                 four times the file in UTF-8, which only a file whose records start
+                                 inside the characters of other texts comes near */
     NORRITH_NO_MEMORY = 5     /* the memory to hold it could not be had */
 };
 

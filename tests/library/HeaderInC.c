@@ -13,3 +13,21 @@ int NorrithHeaderInC(const char* path) {
     record = SearchRecord(1, "X", smRegion | smIgnoreCase);
     return loaded + GetIPCount() + (record != 0) + valid;
 }
+
+int NorrithHandlesInC(const char* path);
+
+int NorrithHandlesInC(const char* path) {
+    char message[128];
+    norrith_db* db = NULL;
+    norrith_record record;
+    uint32_t addresses[2] = {0x01020304u, 0x7F000001u};
+    norrith_record found[2];
+    int code = norrith_open(path, NORRITH_UTF8, &db, message, sizeof message);
+    if (code != NORRITH_OK) return code;
+    const bool got = norrith_get(db, 1, &record) && norrith_lookup(db, addresses[0], &record);
+    const size_t held = norrith_lookup_many(db, addresses, 2, found);
+    const uint32_t match = norrith_search(db, 0, "X", smRegion | smIgnoreCase, &record);
+    norrith_close(db);
+    code = norrith_open_memory(message, sizeof message, NORRITH_GBK, &db, NULL, 0);
+    return (int)(got + held + match + norrith_count(db)) + code;
+}
