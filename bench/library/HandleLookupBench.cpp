@@ -21,28 +21,27 @@ using bench::InTurns;
 using bench::kTurn;
 using bench::LookupData;
 
-norrith_db* OpenLookupDatabase(unsigned flags) {
+// The lookup database open with `flags`, past the lookups that prepare a
+// handle: the first scans, the second builds what the rest use.
+norrith_db* PreparedHandle(unsigned flags) {
     norrith_db* db = nullptr;
     char message[256];
     if (norrith_open(bench::LookupDatabasePath().c_str(), flags, &db, message, sizeof message) != NORRITH_OK)
         throw std::runtime_error(message);
+    norrith_record r;
+    norrith_lookup(db, 0x08080808u, &r);
+    norrith_lookup(db, 0x01020304u, &r);
     return db;
 }
 
-// A handle past the lookups that prepare it: the first scans, the second
-// builds what the rest use.
-const norrith_db* Handle(unsigned flags = NORRITH_GBK) {
-    static const auto prepared = [](unsigned f) {
-        norrith_db* db = OpenLookupDatabase(f);
-        norrith_record r;
-        norrith_lookup(db, 0x08080808u, &r);
-        norrith_lookup(db, 0x01020304u, &r);
-        return db;
-    };
-    static const norrith_db* const gbk = prepared(NORRITH_GBK);
-    if (flags == NORRITH_GBK) return gbk;
-    static const norrith_db* const utf8 = prepared(NORRITH_UTF8);
-    return utf8;
+const norrith_db* GbkHandle() {
+    static const norrith_db* const db = PreparedHandle(NORRITH_GBK);
+    return db;
+}
+
+const norrith_db* Utf8Handle() {
+    static const norrith_db* const db = PreparedHandle(NORRITH_UTF8);
+    return db;
 }
 
 // The record numbers of each address summed, and the first byte of each
@@ -57,7 +56,7 @@ uint64_t LookupLoop(const norrith_db* db, const uint32_t* addresses, size_t coun
 
 // Each address depends on the record before.
 void BM_NorrithLookupLatency(benchmark::State& state) {
-    const norrith_db* db = Handle();
+    const norrith_db* db = GbkHandle();
     InTurns(state, LookupData().Random, [&](const uint32_t* addresses) {
         norrith_record r{};
         for (size_t i = 0; i < kTurn; ++i) norrith_lookup(db, addresses[i] ^ r.index, &r);
@@ -67,7 +66,7 @@ void BM_NorrithLookupLatency(benchmark::State& state) {
 BENCHMARK(BM_NorrithLookupLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_NorrithLookupIndependent(benchmark::State& state) {
-    const norrith_db* db = Handle();
+    const norrith_db* db = GbkHandle();
     InTurns(state, LookupData().Random, [&](const uint32_t* addresses) { return LookupLoop(db, addresses, kTurn); });
 }
 BENCHMARK(BM_NorrithLookupIndependent)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -75,7 +74,7 @@ BENCHMARK(BM_NorrithLookupIndependent)->UseManualTime()->Unit(benchmark::kMicros
 // Batches of state.range(0) addresses into one array of records that stays
 // in the caches, as a caller that handles each batch before the next.
 void BM_NorrithLookupMany(benchmark::State& state) {
-    const norrith_db* db = Handle();
+    const norrith_db* db = GbkHandle();
     const auto batch = static_cast<size_t>(state.range(0));
     std::vector<norrith_record> records(batch);
     InTurns(state, LookupData().Random, [&](const uint32_t* addresses) {
@@ -91,7 +90,7 @@ BENCHMARK(BM_NorrithLookupMany)->ArgName("batch")->Arg(64)->Arg(1024)->UseManual
 
 // A record chosen evenly, then an address in it.
 void BM_NorrithLookupOverRecords(benchmark::State& state) {
-    const norrith_db* db = Handle();
+    const norrith_db* db = GbkHandle();
     InTurns(state, LookupData().OverRecords,
             [&](const uint32_t* addresses) { return LookupLoop(db, addresses, kTurn); });
 }
@@ -130,8 +129,8 @@ BENCHMARK(BM_SearchIPLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // A UTF-8 handle's lookups in turns with a GBK handle's, on the same
 // addresses; the benchmark's time is the UTF-8 handle's.
 void BM_Utf8AgainstGbkLookups(benchmark::State& state) {
-    const norrith_db* gbk = Handle(NORRITH_GBK);
-    const norrith_db* utf8 = Handle(NORRITH_UTF8);
+    const norrith_db* gbk = GbkHandle();
+    const norrith_db* utf8 = Utf8Handle();
     const std::vector<uint32_t>& addresses = LookupData().Random;
     constexpr size_t kCount = kTurn / 4;
     double own = 0, base = 0;
@@ -187,7 +186,7 @@ TThreadsTime LookupsOnThreads(const norrith_db* db, int threads) {
 // is the CPU time an address costs on two threads over one thread's, 1 when
 // the threads do not slow each other down, whatever else runs.
 void BM_TwoThreadsAgainstOne(benchmark::State& state) {
-    const norrith_db* db = Handle();
+    const norrith_db* db = GbkHandle();
     TThreadsTime two, one;
     for (auto _ : state) {
         const TThreadsTime twoTurn = LookupsOnThreads(db, 2);
