@@ -158,8 +158,9 @@ struct TThreadsTime {
     double Cpu = 0;   // the threads' own CPU time, summed
 };
 
-// `threads` threads each looking up the same kTurn / 4 addresses on one
-// handle at once.
+// `threads` threads each looking up kTurn / 4 addresses of their own on one
+// handle at once: the same addresses would let one thread's reads serve the
+// other.
 TThreadsTime LookupsOnThreads(const norrith_db* db, int threads) {
     const std::vector<uint32_t>& addresses = LookupData().Random;
     std::vector<uint64_t> sums(static_cast<size_t>(threads));
@@ -169,7 +170,7 @@ TThreadsTime LookupsOnThreads(const norrith_db* db, int threads) {
     for (int t = 0; t < threads; ++t)
         running.emplace_back([&, t] {
             const double c0 = bench::ThreadSeconds();
-            sums[static_cast<size_t>(t)] = LookupLoop(db, addresses.data(), kTurn / 4);
+            sums[static_cast<size_t>(t)] = LookupLoop(db, addresses.data() + t * (kTurn / 4), kTurn / 4);
             cpu[static_cast<size_t>(t)] = bench::ThreadSeconds() - c0;
         });
     for (std::thread& t : running) t.join();
