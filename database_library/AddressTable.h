@@ -1,8 +1,9 @@
-// The answer for every IPv4 address from one cache line, rarely two: a
-// direct table on the top 16 bits of the address (256 KiB, which stays in
-// L2) points at the bucket of that /16, which holds the low 16 bits of the
-// starts of the runs that begin inside it beside their owners. A couple of
-// vector compares pick the run.
+// The answer for every IPv4 address from one bucket of about 32 bytes, in
+// one cache line or two neighbouring ones read at once: a direct table on
+// the top 16 bits of the address (256 KiB, which mostly stays in L2) points
+// at the bucket of that /16, which holds the low 16 bits of the starts of
+// the runs that begin inside it beside their owners. A couple of vector
+// compares pick the run.
 #pragma once
 
 #include <bit>
