@@ -26,10 +26,11 @@ ctest --test-dir build-win64 --output-on-failure -j2
 
 # The handle functions are Windows exports too: their tests, threads among
 # them (mingw's posix thread model), must be part of what ran.
+listed=$(ctest --test-dir build-win64 -N -R '^Handle')
 for suite in Handle HandleThreads; do
-  if ! ctest --test-dir build-win64 -N -R "^$suite" | grep -q '^ *Test *#'; then
+  if ! grep -q "^ *Test *#[0-9]*: $suite" <<<"$listed"; then
     echo "test-windows: no $suite tests in the Windows build" >&2
     exit 1
   fi
 done
-echo "test-windows: $(ctest --test-dir build-win64 -N -R '^Handle' | grep -c '^ *Test *#') handle tests ran under wine64"
+echo "test-windows: $(grep -c '^ *Test *#' <<<"$listed") handle tests ran under wine64"
