@@ -1,5 +1,6 @@
 #include "Handle.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ImageSource.h"
@@ -58,6 +59,21 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
         out.region = texts.Region;
         out.org = texts.Org;
     }
+}
+
+void PrefetchRecordTexts(const norrith_db& handle, int32_t index) {
+    const TDatabase& db = handle.Database;
+    if (db.Utf8) {
+        Prefetch(db.Utf8->Region(index));
+        return;
+    }
+    // The field after the EndIP is a redirect in most records: its target.
+    const uint8_t* base = db.Image.Bytes.get();
+    // The loader checked that the EndIP lies in the file: the field after it
+    // is at worst the image's zero padding.
+    const uint8_t* field = base + RecordOffsetOf(db, index) + 4;
+    if (field[0] == 0x01 || field[0] == 0x02)
+        Prefetch(base + std::min(Load24(field + 1), static_cast<uint32_t>(db.Image.Size)));
 }
 
 int32_t FindRecord(const norrith_db& handle, uint32_t numeric) {

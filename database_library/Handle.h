@@ -29,6 +29,9 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out);
 // The first record in index order holding `numeric`, or 0.
 int32_t FindRecord(const norrith_db& handle, uint32_t numeric);
 
+// Asks for the memory FillRecord of record `index` will read first.
+void PrefetchRecordTexts(const norrith_db& handle, int32_t index);
+
 // FindRecord of each of `count` addresses into `found`.
 void FindRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, int32_t* found);
 

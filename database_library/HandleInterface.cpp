@@ -115,6 +115,8 @@ NORRITH_API size_t NORRITH_CDECL norrith_lookup_many(const norrith_db* db, const
     for (size_t from = 0; from < count; from += kChunk) {
         const size_t n = std::min(kChunk, count - from);
         norrith::FindRecords(*db, addresses + from, n, found);
+        for (size_t i = 0; i < n; ++i)
+            if (found[i] != 0) norrith::PrefetchRecordTexts(*db, found[i]);
         for (size_t i = 0; i < n; ++i) {
             if (found[i] != 0) {
                 FillRecord(*db, found[i], out[from + i]);

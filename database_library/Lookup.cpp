@@ -77,17 +77,18 @@ void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t cou
         for (; i < count; ++i) found[i] = Find(db, numerics[i]);
         return;
     }
-    // Candidates first, their reads overlapping; then each confirmed by its
-    // range, the index entries asked for some way ahead.
+    // In stages, each over the whole batch, so that the reads of a stage
+    // overlap: the candidates from the table; their index entries; the
+    // records the entries lead to; then each candidate confirmed by its
+    // range from what is now in cache.
     static_assert(sizeof(int32_t) == sizeof(uint32_t));
     auto* candidates = reinterpret_cast<uint32_t*>(found);
     FTable->FindMany(numerics + i, count - i, candidates + i);
-    constexpr size_t kAhead = 8;
-    for (size_t k = i; k < count; ++k) {
-        if (k + kAhead < count && candidates[k + kAhead] != 0)
-            Prefetch(EntryAt(db, static_cast<int32_t>(candidates[k + kAhead])));
-        found[k] = Confirm(db, candidates[k], numerics[k]);
-    }
+    for (size_t k = i; k < count; ++k)
+        if (candidates[k] != 0) Prefetch(EntryAt(db, static_cast<int32_t>(candidates[k])));
+    for (size_t k = i; k < count; ++k)
+        if (candidates[k] != 0) Prefetch(db.Image.Bytes.get() + RecordOffsetOf(db, static_cast<int32_t>(candidates[k])));
+    for (size_t k = i; k < count; ++k) found[k] = Confirm(db, candidates[k], numerics[k]);
 }
 
 // On the second lookup in a database: whether every range is well formed and

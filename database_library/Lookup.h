@@ -18,8 +18,9 @@ public:
     // `numeric` (first octet most significant), or 0. Safe from any thread.
     int32_t Find(const TDatabase& db, uint32_t numeric);
 
-    // Find of each of `count` addresses into `found`; the table's reads of
-    // the addresses ahead overlap.
+    // Find of each of `count` addresses into `found`, their reads
+    // overlapping: meant for batches of a few hundred, whose lines stay in
+    // cache from one stage to the next.
     void FindMany(const TDatabase& db, const uint32_t* numerics, size_t count, int32_t* found);
 
 private:
