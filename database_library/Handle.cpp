@@ -1,6 +1,7 @@
 #include "Handle.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "ImageSource.h"
@@ -43,6 +44,13 @@ std::unique_ptr<norrith_db> OpenMemoryHandle(const void* bytes, size_t size, uns
     auto handle = NewHandle(flags);
     if (!CopyMemoryImage(bytes, size, kName, handle->Database.Image)) return nullptr;
     return Finish(std::move(handle), kName);
+}
+
+void CopyMessage(const char* text, char* buffer, size_t bufferSize) noexcept {
+    if (!buffer || bufferSize == 0) return;
+    const size_t length = std::min(std::strlen(text), bufferSize - 1);
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
 }
 
 void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {

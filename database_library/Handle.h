@@ -23,6 +23,10 @@ std::unique_ptr<norrith_db> OpenFileHandle(const char* path, unsigned flags, voi
 // The same for bytes in memory, which are copied.
 std::unique_ptr<norrith_db> OpenMemoryHandle(const void* bytes, size_t size, unsigned flags);
 
+// Copies `text` into `buffer`, cut to fit and always NUL-terminated; writes
+// nothing without a buffer.
+void CopyMessage(const char* text, char* buffer, size_t bufferSize) noexcept;
+
 // Record `index`, which must exist, with its texts in the handle's encoding.
 void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out);
 

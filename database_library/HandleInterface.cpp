@@ -12,16 +12,8 @@
 
 namespace {
 
+using norrith::CopyMessage;
 using norrith::FillRecord;
-
-// Copies `text` into `buffer`, cut to fit and always NUL-terminated; writes
-// nothing without a buffer.
-void CopyMessage(const char* text, char* buffer, size_t bufferSize) noexcept {
-    if (!buffer || bufferSize == 0) return;
-    const size_t length = std::min(std::strlen(text), bufferSize - 1);
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-}
 
 int CodeOf(ENorrithLoadError::Kind kind) {
     switch (kind) {

@@ -5,7 +5,6 @@
 // six functions' own is the shared record, the cache that says which record
 // it holds whole, and when its texts are dropped.
 
-#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -99,13 +98,8 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* tex
 
 namespace {
 
-// Copies `text` into `buffer`, cut to fit and always NUL-terminated; writes
-// nothing without a buffer.
 void CopyMessage(const char* text, char* buffer, int32_t bufferSize) noexcept {
-    if (!buffer || bufferSize <= 0) return;
-    const size_t length = std::min(std::strlen(text), static_cast<size_t>(bufferSize) - 1);
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
+    if (bufferSize > 0) norrith::CopyMessage(text, buffer, static_cast<size_t>(bufferSize));
 }
 
 }  // namespace
