@@ -1,16 +1,19 @@
 # The library's sources, relative to database_library/: the shared library,
-# its static copy and the fuzz target all build from this one list.
+# its static copy and the fuzz target all build from this one list. The
+# folders hold the code by concern and are on the include path of whatever
+# compiles it, so that files include each other by name.
+set(NORRITH_SOURCE_DIRS image lookup search texts)
 set(NORRITH_SOURCES
   norrith.h
-  Image.h Image.cpp
-  ImageSource.h ImageSource.cpp
-  Database.h Database.cpp
-  RecordTexts.h RecordTexts.cpp
-  AddressTable.h AddressTable.cpp
-  Lookup.h Lookup.cpp
-  TextMatcher.h TextSearch.h TextSearch.cpp
-  GbkCodec.h GbkCodec.cpp GbkTable.inc
-  Utf8Texts.h Utf8Texts.cpp
+  image/Image.h image/Image.cpp
+  image/ImageSource.h image/ImageSource.cpp
+  image/Database.h image/Database.cpp
+  texts/RecordTexts.h texts/RecordTexts.cpp
+  texts/GbkCodec.h texts/GbkCodec.cpp texts/GbkTable.inc
+  texts/Utf8Texts.h texts/Utf8Texts.cpp
+  lookup/AddressTable.h lookup/AddressTable.cpp
+  lookup/Lookup.h lookup/Lookup.cpp
+  search/TextMatcher.h search/TextSearch.h search/TextSearch.cpp
   Handle.h Handle.cpp
   HandleInterface.cpp
   NorrithU.cpp)

@@ -85,7 +85,7 @@ std::vector<qqwry::WriterRecord> PlacesRecords(uint32_t count) {
         // Every 7th range leaves a gap after it; each 11th Org is its own.
         const uint32_t first = i * step, last = first + step - 1 - (i % 7 == 0 ? step / 2 : 0);
         std::string org = orgs[i % 6];
-        if (i % 11 == 0) org += " " + std::to_string(i);
+        if (i % 11 == 0) org.append(" ").append(std::to_string(i));
         records.push_back({first, i + 1 == count ? UINT32_MAX : last, regions[i % 6], org});
     }
     return records;
