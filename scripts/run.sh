@@ -8,8 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=build-run
 bash scripts/setup.sh
+source scripts/compiler-cache.sh
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBREVAND_TESTS=OFF -DBREVAND_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target brevand norrith_cli
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   libgtest-dev libbenchmark-dev
   qt6-base-dev libgl-dev xvfb xauth fonts-wqy-microhei
   clang libclang-rt-14-dev

@@ -1,30 +1,52 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test, then
+# prints how long each stage took.
+#
+# Two lanes run side by side, so that one lane's single-threaded stretches
+# (a test waiting on an X server, the fuzzer, wine, lintian) leave the other
+# lane a core:
+#   main:    the Release build of the README (build-release/), its tests and
+#            the rest of the README's blocks, then the install and packages;
+#   library: the library and the tool under the sanitizers, the fuzzer and
+#            the Windows builds.
+# The library lane's output goes to a log, shown whole once the main lane is
+# done, or as soon as the main lane sees that it failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/setup.sh
+export root
+source scripts/stages.sh
 
-echo "== build and test (RelWithDebInfo, benchmarks built too)"
-BUILD_DIR=build bash scripts/build.sh -DBREVAND_BENCHMARKS=ON
-ctest --test-dir build --output-on-failure -j2
+stage setup 'bash scripts/setup.sh'
+source scripts/compiler-cache.sh
+# The README's ctest commands run with these too.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-2} CTEST_OUTPUT_ON_FAILURE=1
 
-echo "== library tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_SANITIZE=ON
-ctest --test-dir build-sanitize --output-on-failure -j2
+library_lane() {
+  stage 'library and tool under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)' \
+    'BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_SANITIZE=ON
+     ctest --test-dir build-sanitize'
+  # Only the thread tests: ThreadSanitizer slows everything it runs severalfold.
+  stage 'handle thread tests under ThreadSanitizer (build-tsan/)' \
+    'cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_TSAN=ON >/dev/null
+     cmake --build build-tsan --target library_thread_tests
+     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/library/library_thread_tests'
+  stage 'fuzzing (build-fuzz/)' 'bash scripts/test-fuzz.sh'
+  stage 'Windows builds, exports and tests under wine64 (build-win32/, build-win64/)' 'bash scripts/test-windows.sh'
+}
+start_lane library library_lane
 
-# Only the thread tests: ThreadSanitizer slows everything it runs severalfold.
-echo "== handle thread tests under ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_TSAN=ON >/dev/null
-cmake --build build-tsan --target library_thread_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/library/library_thread_tests
+# The README's build block configures build-release/ as here, so that it
+# finds everything built and goes on to its tests.
+stage 'Release build with benchmarks (build-release/)' \
+  'cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVAND_BENCHMARKS=ON >/dev/null
+   cmake --build build-release'
+# Runs build-release/'s tests and makes the Debian packages that
+# test-install.sh checks.
+check_lanes
+stage "the README's blocks as written" 'bash scripts/test-readme.sh'
+check_lanes
+stage 'the run command, the install and the packages' 'bash scripts/test-install.sh'
 
-# test-readme.sh makes the Debian packages that test-install.sh checks.
-for extra in scripts/test-fuzz.sh scripts/test-windows.sh scripts/test-readme.sh scripts/test-install.sh; do
-  if [ -f "$extra" ]; then
-    echo "== $extra"
-    bash "$extra"
-  fi
-done
+finish_lanes
 echo "== all tests passed"
