@@ -1,0 +1,31 @@
+// norrith.Record: one record, copied out of the handle, so that it outlives
+// the Database that gave it. Compared and hashed by value.
+#pragma once
+
+#include "Module.h"
+
+namespace pynorrith {
+
+struct RecordObject {
+    PyObject_HEAD
+    uint32_t Index;
+    uint32_t First;
+    uint32_t Last;
+    PyObject* Region;  // str, or bytes for a GBK handle
+    PyObject* Org;
+};
+
+PyTypeObject* MakeRecordType(PyObject* module);
+
+// A Record holding `region` and `org`, whose references it takes (also when
+// it fails), or null with an error set.
+PyObject* NewRecord(const norrith_record& record, PyObject* region, PyObject* org);
+
+// A handle's text as the Python object a Record holds: str from a UTF-8
+// handle, bytes from a GBK one.
+PyObject* TextObject(const char* text, bool utf8);
+
+// NewRecord with both texts converted.
+PyObject* RecordFrom(const norrith_record& record, bool utf8);
+
+}  // namespace pynorrith
