@@ -33,12 +33,18 @@ TEST(CommandLineTest, HelpNeedsNoArguments) {
     EXPECT_THROW(ParseCommandLine({"nosuch", "--help"}), cli::UsageError);
 }
 
-TEST(CommandLineTest, ExportAndDiffTakeTheirOwnOptions) {
-    CommandLine line = ParseCommandLine({"export", "a.dat", "--format=CIDR", "-"});
-    EXPECT_EQ(line.Format, cli::ExportFormat::Cidr);
+TEST(CommandLineTest, CommandsTakeTheirOwnOptions) {
+    using cli::DataFormat;
+    CommandLine line = ParseCommandLine({"export", "a.dat", "--format=CIDR", "-", "--bom"});
+    EXPECT_EQ(line.Format, DataFormat::Cidr);
+    EXPECT_TRUE(line.Bom);
     EXPECT_EQ(line.Args, (std::vector<std::string>{"a.dat", "-"}));
-    EXPECT_EQ(ParseCommandLine({"export", "a.dat", "out"}).Format, cli::ExportFormat::Csv);
-    EXPECT_EQ(ParseCommandLine({"export", "--format", "mmdb", "a.dat", "out"}).Format, cli::ExportFormat::Mmdb);
+    EXPECT_EQ(ParseCommandLine({"export", "a.dat", "out"}).Format, DataFormat::Csv);
+    EXPECT_EQ(ParseCommandLine({"export", "--format", "mmdb", "a.dat", "out"}).Format, DataFormat::Mmdb);
+    EXPECT_EQ(ParseCommandLine({"make", "a.csv", "out"}).Format, DataFormat::Text);
+    EXPECT_EQ(ParseCommandLine({"make", "--format", "csv", "a.csv", "out"}).Format, DataFormat::Csv);
+    for (const char* command : {"info", "dump"})
+        EXPECT_EQ(ParseCommandLine({command, "--format=json", "a.dat"}).Format, DataFormat::Json);
     EXPECT_TRUE(ParseCommandLine({"diff", "--summary", "a.dat", "b.dat"}).Summary);
     EXPECT_TRUE(ParseCommandLine({"--version"}).Version);
     EXPECT_TRUE(ParseCommandLine({"dump", "--version"}).Version);
@@ -47,7 +53,12 @@ TEST(CommandLineTest, ExportAndDiffTakeTheirOwnOptions) {
 TEST(CommandLineTest, WrongShapesAreUsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
         {}, {"info"}, {"lookup"}, {"search", "a", "b", "c"}, {"make", "a"}, {"dump", "a", "--org"},
-        {"search", "a", "b", "--both", "--org"}, {"--encoding"}, {"--encoding", "big5", "info", "a"}, {"-x"}};
+        {"search", "a", "b", "--both", "--org"}, {"--encoding"}, {"--encoding", "big5", "info", "a"}, {"-x"},
+        // each command's own formats only; a byte order mark on UTF-8 CSV only
+        {"export", "--format", "json", "a", "b"}, {"make", "--format", "mmdb", "a", "b"},
+        {"dump", "--format", "csv", "a"}, {"diff", "--format", "json", "a", "b"}, {"--format", "yaml", "info", "a"},
+        {"dump", "--bom", "a"}, {"export", "--format", "mmdb", "--bom", "a", "b"},
+        {"export", "--encoding", "gbk", "--bom", "a", "b"}};
     for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), cli::UsageError) << args.size();
 }
 

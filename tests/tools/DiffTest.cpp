@@ -62,7 +62,11 @@ TEST_F(DiffTest, PrintsEachRunOfEqualChangesInAddressOrder) {
 
     const ToolResult summary = w.Run({"diff", "--summary", oldDb, newDb});
     EXPECT_EQ(summary.Status, 1);
-    EXPECT_EQ(summary.Out, "changed ranges: 5\nchanged addresses: 657\n");
+    // The last records, whose texts name each file's release, come first.
+    EXPECT_EQ(summary.Out,
+              "old last record: 4.0.0.0 - 4.0.0.255\tE\t中文\n"
+              "new last record: 9.0.0.0\tN\tn\n"
+              "changed ranges: 5\nchanged addresses: 657\n");
 }
 
 TEST_F(DiffTest, SameAnswersDifferInNothing) {
@@ -79,7 +83,7 @@ TEST_F(DiffTest, SameAnswersDifferInNothing) {
     EXPECT_EQ(r.Out + r.Err, "");
     r = w.Run({"diff", "--summary", oldDb, oldDb});
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "changed ranges: 0\nchanged addresses: 0\n");
+    EXPECT_EQ(r.Out.substr(r.Out.find("changed")), "changed ranges: 0\nchanged addresses: 0\n");
 }
 
 TEST_F(DiffTest, ErrorsExitWithTwo) {

@@ -115,7 +115,7 @@ TEST_F(LongTextCommandsTest, DiffComparesTheLongTextsByContent) {
     const std::string copies = w.Write("copies.dat", qqwry::BuildDatabase(records));
     ToolResult r = w.Run({"diff", "--summary", db, copies});
     EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "changed ranges: 0\nchanged addresses: 0\n");
+    EXPECT_TRUE(r.Out.ends_with("\nchanged ranges: 0\nchanged addresses: 0\n"));
 
     records[7].Region.back() = 'a';
     w.Write("copies.dat", qqwry::BuildDatabase(records));
@@ -150,7 +150,7 @@ TEST(LongTextTables, MmdbExportRefusesMoreDistinctTextsThanItsFileShouldHold) {
 
     r = w.Run({"diff", "--summary", db, db});
     EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "changed ranges: 0\nchanged addresses: 0\n");
+    EXPECT_TRUE(r.Out.ends_with("\nchanged ranges: 0\nchanged addresses: 0\n"));
 
     r = w.Run({"export", db, "-"});
     EXPECT_EQ(r.Status, 0) << r.Err;

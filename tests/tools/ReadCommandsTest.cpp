@@ -115,7 +115,8 @@ TEST_F(ReadCommandsTest, InfoSummarisesTheDatabase) {
                          "records: 6\n"
                          "ranges ascending and disjoint: yes\n"
                          "addresses covered: 33554945 of 4294967296 (0.78%)\n"
-                         "distinct texts: 10 (Region 5, Org 5)\n");
+                         "distinct texts: 10 (Region 5, Org 5)\n"
+                         "last record: 4.0.0.0 - 4.0.0.255\tabc\tCnx\n");
 }
 
 TEST(ReadCommandsOtherFilesTest, InfoTellsOverlappingRangesAndCountsTheirUnionOnce) {

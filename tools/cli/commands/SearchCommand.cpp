@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "Database.h"
 #include "GbkText.h"
+#include "JsonRecordWriter.h"
 #include "LineWriter.h"
 #include "TextRenderer.h"
 #include "TypedText.h"
@@ -36,6 +37,8 @@ int RunSearch(const CommandLine& line, const Streams& io) {
     // A GBK handle opens fastest; only the records found are converted.
     const Database db(line.Args[0], Encoding::Gbk);
     LineWriter out(io.Out);
+    const bool json = line.Format == DataFormat::Json;
+    JsonRecordWriter jsonRecords(Encoding::Gbk);
 
     bool found = false;
     norrith_record r;
@@ -44,9 +47,13 @@ int RunSearch(const CommandLine& line, const Streams& io) {
         if (index == 0) break;
         found = true;
         std::string& buffer = out.Buffer();
-        buffer += std::to_string(index);
-        buffer.push_back('\t');
-        AppendShownRecord(buffer, r, line.TextEncoding);
+        if (json) {
+            jsonRecords.AppendRecord(buffer, r);
+        } else {
+            buffer += std::to_string(index);
+            buffer.push_back('\t');
+            AppendShownRecord(buffer, r, line.TextEncoding);
+        }
         out.LineDone();
         start = index + 1;
     }

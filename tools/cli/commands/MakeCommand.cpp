@@ -1,14 +1,16 @@
-// norrith make: a database from lines in the dump's format.
+// norrith make: a database from dump's lines, CSV ranges or CIDR blocks.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "AtomicFile.h"
+#include "CidrBlockReader.h"
 #include "Commands.h"
+#include "CsvRangeReader.h"
+#include "DumpLineReader.h"
 #include "GbkText.h"
 #include "QQWryWriter.h"
-#include "RecordLines.h"
 
 namespace cli {
 namespace {
@@ -41,6 +43,14 @@ std::string ReadInput(const std::string& path, std::FILE* standardInput) {
     }
 }
 
+RecordLines ReadRecords(DataFormat format, std::string_view input, Encoding encoding, GbkText& gbk) {
+    switch (format) {
+        case DataFormat::Csv: return ReadCsvRanges(input, encoding, gbk);
+        case DataFormat::Cidr: return ReadCidrBlocks(input, encoding, gbk);
+        default: return ReadDumpLines(input, encoding, gbk);
+    }
+}
+
 }  // namespace
 
 int RunMake(const CommandLine& line, const Streams& io) {
@@ -54,7 +64,7 @@ int RunMake(const CommandLine& line, const Streams& io) {
     GbkText gbk;
     RecordLines lines;
     try {
-        lines = ReadRecordLines(input, line.TextEncoding, gbk);
+        lines = ReadRecords(line.Format, input, line.TextEncoding, gbk);
     } catch (const LineError& e) {
         throw CommandError(inputName + ":" + std::to_string(e.Line) + ": " + e.what());
     }

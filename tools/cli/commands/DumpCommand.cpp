@@ -2,12 +2,32 @@
 #include "AddressText.h"
 #include "Commands.h"
 #include "Database.h"
+#include "JsonRecordWriter.h"
 #include "LineWriter.h"
 #include "TextRenderer.h"
 
 namespace cli {
+namespace {
+
+// Every text fits a JSON line: nothing is refused.
+void DumpJson(const CommandLine& line, const Streams& io) {
+    const Database db(line.Args[0], Encoding::Utf8);
+    JsonRecordWriter records(Encoding::Utf8);
+    LineWriter out(io.Out);
+    for (uint32_t i = 1; i <= db.Count(); ++i) {
+        records.AppendRecord(out.Buffer(), db.Record(i));
+        out.LineDone();
+    }
+    out.Flush();
+}
+
+}  // namespace
 
 int RunDump(const CommandLine& line, const Streams& io) {
+    if (line.Format == DataFormat::Json) {
+        DumpJson(line, io);
+        return 0;
+    }
     const Database db(line.Args[0], line.TextEncoding);
     const TextRenderer texts(line.TextEncoding);
     LineWriter out(io.Out);

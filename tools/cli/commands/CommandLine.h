@@ -15,7 +15,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class ExportFormat { Csv, Cidr, Mmdb };
+// --format: Text for none given, which export reads as Csv.
+enum class DataFormat { Text, Csv, Cidr, Mmdb, Json };
 
 struct CommandLine {
     std::string Command;             // empty with Help for the general help
@@ -28,8 +29,11 @@ struct CommandLine {
     bool Both = false;
     bool Exact = false;
     bool IgnoreCase = false;
-    // export only
-    ExportFormat Format = ExportFormat::Csv;
+    // export (csv, cidr, mmdb), make (csv, cidr), lookup, search, dump
+    // and info (json)
+    DataFormat Format = DataFormat::Text;
+    // export, csv and cidr only
+    bool Bom = false;
     // diff only
     bool Summary = false;
 };

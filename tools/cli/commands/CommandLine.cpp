@@ -19,12 +19,12 @@ struct CommandShape {
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
 constexpr std::array<CommandShape, 7> kCommands{{
-    {"info", 1, 1, "norrith info FILE"},
-    {"lookup", 1, kAny, "norrith lookup FILE [ADDRESS...]"},
-    {"search", 2, 2, "norrith search FILE TEXT [--org | --both] [--exact] [--ignore-case]"},
-    {"dump", 1, 1, "norrith dump FILE"},
-    {"make", 2, 2, "norrith make INPUT OUTPUT"},
-    {"export", 2, 2, "norrith export [--format csv|cidr|mmdb] FILE OUTPUT"},
+    {"info", 1, 1, "norrith info [--format json] FILE"},
+    {"lookup", 1, kAny, "norrith lookup [--format json] FILE [ADDRESS...]"},
+    {"search", 2, 2, "norrith search [--format json] FILE TEXT [--org | --both] [--exact] [--ignore-case]"},
+    {"dump", 1, 1, "norrith dump [--format json] FILE"},
+    {"make", 2, 2, "norrith make [--format csv|cidr] INPUT OUTPUT"},
+    {"export", 2, 2, "norrith export [--format csv|cidr|mmdb] [--bom] FILE OUTPUT"},
     {"diff", 2, 2, "norrith diff [--summary] OLD NEW"},
 }};
 
@@ -47,12 +47,36 @@ Encoding ParseEncoding(const std::string& value) {
     throw UsageError("unknown encoding '" + value + "' (use utf8 or gbk)");
 }
 
-ExportFormat ParseFormat(const std::string& value) {
+DataFormat ParseFormat(const std::string& value) {
     const std::string lower = AsciiLower(value);
-    if (lower == "csv") return ExportFormat::Csv;
-    if (lower == "cidr") return ExportFormat::Cidr;
-    if (lower == "mmdb") return ExportFormat::Mmdb;
-    throw UsageError("unknown format '" + value + "' (use csv, cidr or mmdb)");
+    if (lower == "csv") return DataFormat::Csv;
+    if (lower == "cidr") return DataFormat::Cidr;
+    if (lower == "mmdb") return DataFormat::Mmdb;
+    if (lower == "json") return DataFormat::Json;
+    throw UsageError("unknown format '" + value + "' (use csv, cidr, mmdb or json)");
+}
+
+// The formats each command takes, as a message lists them; null for a
+// command that takes none.
+const char* FormatsOf(const std::string& command, DataFormat format) {
+    if (command == "export")
+        return format == DataFormat::Csv || format == DataFormat::Cidr || format == DataFormat::Mmdb ? nullptr
+                                                                                                     : "csv, cidr or mmdb";
+    if (command == "make") return format == DataFormat::Csv || format == DataFormat::Cidr ? nullptr : "csv or cidr";
+    if (command == "lookup" || command == "search" || command == "dump" || command == "info")
+        return format == DataFormat::Json ? nullptr : "json";
+    return "";
+}
+
+const char* FormatName(DataFormat format) {
+    switch (format) {
+        case DataFormat::Csv: return "csv";
+        case DataFormat::Cidr: return "cidr";
+        case DataFormat::Mmdb: return "mmdb";
+        case DataFormat::Json: return "json";
+        case DataFormat::Text: break;
+    }
+    return "text";
 }
 
 // The field of a flag that one command alone takes, with that command; null
@@ -63,6 +87,7 @@ std::pair<bool*, const char*> CommandFlag(CommandLine& line, const std::string& 
     if (option == "--exact") return {&line.Exact, "search"};
     if (option == "--ignore-case") return {&line.IgnoreCase, "search"};
     if (option == "--summary") return {&line.Summary, "diff"};
+    if (option == "--bom") return {&line.Bom, "export"};
     return {nullptr, nullptr};
 }
 
@@ -72,6 +97,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, const char*>> ownedOptions;  // option, the command it belongs to
+    bool formatGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -89,9 +115,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a.rfind("--encoding=", 0) == 0) {
             line.TextEncoding = ParseEncoding(a.substr(11));
         } else if (a == "--format" || a.rfind("--format=", 0) == 0) {
-            if (a == "--format" && i + 1 >= args.size()) throw UsageError("--format needs a value: csv, cidr or mmdb");
+            if (a == "--format" && i + 1 >= args.size())
+                throw UsageError("--format needs a value: csv, cidr, mmdb or json");
             line.Format = ParseFormat(a == "--format" ? args[++i] : a.substr(9));
-            ownedOptions.emplace_back("--format", "export");
+            formatGiven = true;
         } else if (auto [flag, command] = CommandFlag(line, a); flag != nullptr) {
             *flag = true;
             ownedOptions.emplace_back(a, command);
@@ -113,22 +140,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
     for (const auto& [option, command] : ownedOptions)
         if (line.Command != command) throw UsageError("option " + option + " belongs to the " + command + " command");
+    if (formatGiven) {
+        const char* formats = FormatsOf(line.Command, line.Format);
+        if (formats != nullptr && *formats == '\0') throw UsageError("the " + line.Command + " command takes no --format");
+        if (formats != nullptr)
+            throw UsageError(std::string("--format ") + FormatName(line.Format) + " does not apply to " + line.Command +
+                             " (use " + formats + ")");
+    }
+    if (line.Command == "export" && line.Format == DataFormat::Text) line.Format = DataFormat::Csv;
     if (line.Org && line.Both) throw UsageError("--org and --both exclude each other");
     if (line.Args.size() < shape->MinArgs || line.Args.size() > shape->MaxArgs)
         throw UsageError(std::string("usage: ") + shape->Usage);
-    if (line.Command == "export" && line.Format == ExportFormat::Mmdb) {
+    if (line.Command == "export" && line.Format == DataFormat::Mmdb) {
         if (line.TextEncoding == Encoding::Gbk) throw UsageError("a MaxMind DB holds UTF-8 texts; --encoding gbk does not apply");
         if (line.Args[1] == "-") throw UsageError("--format mmdb writes a file; OUTPUT cannot be '-'");
+        if (line.Bom) throw UsageError("--bom applies to csv and cidr, not to a MaxMind DB");
     }
+    if (line.Bom && line.TextEncoding == Encoding::Gbk)
+        throw UsageError("--bom marks UTF-8; it does not apply with --encoding gbk");
     return line;
 }
 
 std::string HelpText(const std::string& command) {
     if (command == "info")
-        return "usage: norrith info FILE\n"
+        return "usage: norrith info [--format json] FILE\n"
                "Shows what FILE holds: the number of records, the file size, whether the\n"
                "ranges are ascending and disjoint, how much of the IPv4 address space they\n"
-               "cover, and how many distinct location texts there are.\n";
+               "cover, how many distinct location texts there are, and the last record,\n"
+               "whose texts name the release of the database (its publisher, its date).\n"
+               "  --format json  one JSON object, numbers as numbers, texts in UTF-8\n";
     if (command == "lookup")
         return "usage: norrith lookup FILE [ADDRESS...]\n"
                "Finds the record whose range holds each ADDRESS and prints one line each:\n"
@@ -138,7 +178,10 @@ std::string HelpText(const std::string& command) {
                "  ADDRESS<TAB>not a valid address   or   ADDRESS<TAB>not found\n"
                "and the run goes on; the exit status is then 1.\n"
                "Addresses are read as Brevand reads them: four numbers 0..255 joined by dots,\n"
-               "decimal or hexadecimal ($ff, 0xff).\n";
+               "decimal or hexadecimal ($ff, 0xff).\n"
+               "  --format json  one JSON object a line instead: address, index (null where\n"
+               "                 no record holds the address), first, last, region, org,\n"
+               "                 and error for a line that is no address or not found\n";
     if (command == "search")
         return "usage: norrith search FILE TEXT [--org | --both] [--exact] [--ignore-case]\n"
                "Prints every record whose Region text contains TEXT, in record order:\n"
@@ -147,24 +190,34 @@ std::string HelpText(const std::string& command) {
                "  --both         test both texts\n"
                "  --exact        the whole text must equal TEXT\n"
                "  --ignore-case  ASCII letters match in either case\n"
+               "  --format json  one JSON object a line: index, first, last, region, org\n"
                "TEXT is trimmed of blanks and control characters at both ends and matched\n"
                "in GBK, as Brevand's search does. Exit status 1 when nothing matches.\n";
     if (command == "dump")
-        return "usage: norrith dump FILE\n"
+        return "usage: norrith dump [--format json] FILE\n"
                "Prints every record, one line each, in record order:\n"
                "  start<TAB>end<TAB>Region<TAB>Org\n"
-               "The output is what 'norrith make' reads.\n";
+               "The output is what 'norrith make' reads.\n"
+               "  --format json  one JSON object a line: index, first, last, region, org\n"
+               "JSON texts are UTF-8 whatever --encoding says; a byte that begins no GBK\n"
+               "character reads as U+FFFD there, and a TAB or line break is escaped.\n";
     if (command == "make")
-        return "usage: norrith make INPUT OUTPUT\n"
+        return "usage: norrith make [--format csv|cidr] INPUT OUTPUT\n"
                "Builds the database OUTPUT from INPUT ('-' for standard input), lines of\n"
                "  start<TAB>end<TAB>Region<TAB>Org\n"
                "as 'norrith dump' writes them: addresses dotted without leading zeros,\n"
-               "ranges ascending and not overlapping. A line that breaks a rule is named\n"
-               "and nothing is written; OUTPUT is replaced only once the new file is\n"
-               "complete, and only when it is a regular file (a symbolic link to one\n"
-               "keeps its link).\n";
+               "ranges ascending and not overlapping. With --format, INPUT is CSV as\n"
+               "'norrith export' writes it, or a spreadsheet saves it:\n"
+               "  csv   start_ip,end_ip,region,org: one record a row\n"
+               "  cidr  network,region,org: one record a block (a.b.c.d/n)\n"
+               "A heading line is optional and must name those columns; fields may be\n"
+               "quoted (RFC 4180, line breaks included); lines may end with LF or CR LF;\n"
+               "a UTF-8 byte order mark and blank lines at the end are passed over.\n"
+               "A line that breaks a rule is named and nothing is written; OUTPUT is\n"
+               "replaced only once the new file is complete, and only when it is a\n"
+               "regular file (a symbolic link to one keeps its link).\n";
     if (command == "export")
-        return "usage: norrith export [--format csv|cidr|mmdb] FILE OUTPUT\n"
+        return "usage: norrith export [--format csv|cidr|mmdb] [--bom] FILE OUTPUT\n"
                "Writes what the database FILE holds to OUTPUT ('-' for standard output,\n"
                "csv and cidr only) in a form that other systems load:\n"
                "  csv   start_ip,end_ip,region,org: one line per record, in record order\n"
@@ -175,9 +228,12 @@ std::string HelpText(const std::string& command) {
                "        holds to {\"region\", \"org\"} as lookup answers, for libmaxminddb\n"
                "The default is csv. CSV lines end with LF and have a heading line; a field\n"
                "is quoted only when it holds a comma, a quote or a line break. Texts are\n"
-               "UTF-8 unless --encoding gbk (csv and cidr). A file OUTPUT is replaced only\n"
-               "once the new file is complete, and only when it is a regular file (a\n"
-               "symbolic link to one keeps its link).\n";
+               "UTF-8 unless --encoding gbk (csv and cidr). 'norrith make --format csv'\n"
+               "and '--format cidr' read both back. A file OUTPUT is replaced only once\n"
+               "the new file is complete, and only when it is a regular file (a symbolic\n"
+               "link to one keeps its link).\n"
+               "  --bom  begin csv and cidr with a UTF-8 byte order mark, which some\n"
+               "         spreadsheet programs need to read UTF-8\n";
     if (command == "diff")
         return "usage: norrith diff [--summary] OLD NEW\n"
                "Prints, in address order, each range of addresses whose texts differ\n"
@@ -186,7 +242,8 @@ std::string HelpText(const std::string& command) {
                "An address that no record holds has empty texts. Neighbouring addresses\n"
                "share a line when both their old and their new texts are the same.\n"
                "Texts are written as dump writes them.\n"
-               "  --summary  print only 'changed ranges: N' and 'changed addresses: M'\n"
+               "  --summary  print only both files' last records, whose texts name their\n"
+               "             releases, then 'changed ranges: N' and 'changed addresses: M'\n"
                "Exit status 0 when nothing differs, 1 when something does, 2 on errors.\n";
     return "usage: norrith [--encoding utf8|gbk] COMMAND ARGUMENTS...\n"
            "Reads and makes QQWry IP location databases (.dat).\n"
@@ -196,11 +253,12 @@ std::string HelpText(const std::string& command) {
            "  lookup FILE [ADDRESS...]  the record of each address\n"
            "  search FILE TEXT          the records whose texts match TEXT\n"
            "  dump FILE                 every record as text\n"
-           "  make INPUT OUTPUT         a database from dump's text\n"
+           "  make INPUT OUTPUT         a database from dump's text, CSV or CIDR blocks\n"
            "  export FILE OUTPUT        the records as CSV, CIDR blocks or a MaxMind DB\n"
            "  diff OLD NEW              the address ranges whose texts differ\n"
            "\n"
            "  --encoding gbk  read and write texts as GBK bytes instead of UTF-8\n"
+           "  --format json   lookup, search, dump and info: JSON lines for scripts\n"
            "  --help          this text; 'norrith COMMAND --help' explains a command\n"
            "  --version       the version of norrith\n"
            "\n"

@@ -11,7 +11,7 @@
 #include "AddressText.h"
 #include "AtomicFile.h"
 #include "Commands.h"
-#include "CsvField.h"
+#include "Csv.h"
 #include "Database.h"
 #include "DistinctTexts.h"
 #include "LineWriter.h"
@@ -46,9 +46,10 @@ void AppendCsvTexts(std::string& out, std::pair<const char*, const char*> texts)
     AppendCsvField(out, texts.second);
 }
 
-void WriteCsv(const Database& db, std::FILE* stream) {
+void WriteCsv(const Database& db, bool bom, std::FILE* stream) {
     const TextRenderer texts(db.TextEncoding());
     LineWriter out(stream);
+    if (bom) out.Buffer() += kUtf8Bom;
     out.Buffer() += "start_ip,end_ip,region,org";
     out.LineDone();
     try {
@@ -68,9 +69,10 @@ void WriteCsv(const Database& db, std::FILE* stream) {
     out.Flush();
 }
 
-void WriteCidr(const Database& db, std::FILE* stream) {
+void WriteCidr(const Database& db, bool bom, std::FILE* stream) {
     const TextRenderer texts(db.TextEncoding());
     LineWriter out(stream);
+    if (bom) out.Buffer() += kUtf8Bom;
     out.Buffer() += "network,region,org";
     out.LineDone();
     std::string textColumns;
@@ -167,9 +169,9 @@ void WriteMmdb(const Database& db, const std::string& output, std::FILE* stream)
 
 void Write(const CommandLine& line, const Database& db, std::FILE* stream) {
     switch (line.Format) {
-        case ExportFormat::Csv: return WriteCsv(db, stream);
-        case ExportFormat::Cidr: return WriteCidr(db, stream);
-        case ExportFormat::Mmdb: return WriteMmdb(db, line.Args[1], stream);
+        case DataFormat::Cidr: return WriteCidr(db, line.Bom, stream);
+        case DataFormat::Mmdb: return WriteMmdb(db, line.Args[1], stream);
+        default: return WriteCsv(db, line.Bom, stream);
     }
 }
 
@@ -179,7 +181,7 @@ int RunExport(const CommandLine& line, const Streams& io) {
     const std::string& input = line.Args[0];
     const std::string& output = line.Args[1];
     // A MaxMind DB holds UTF-8 whatever --encoding says.
-    const Encoding encoding = line.Format == ExportFormat::Mmdb ? Encoding::Utf8 : line.TextEncoding;
+    const Encoding encoding = line.Format == DataFormat::Mmdb ? Encoding::Utf8 : line.TextEncoding;
     if (output == "-") {
         const Database db(input, encoding);
         Write(line, db, io.Out);

@@ -62,7 +62,13 @@ class ChangeWriter {
 public:
     ChangeWriter(const CommandLine& line, const Answers& old, const Answers& now, const TextNumbers& texts,
                  std::FILE* stream)
-        : FSummary(line.Summary), FOld(old), FNew(now), FPlaces(texts), FTexts(line.TextEncoding), FOut(stream) {}
+        : FSummary(line.Summary),
+          FEncoding(line.TextEncoding),
+          FOld(old),
+          FNew(now),
+          FPlaces(texts),
+          FTexts(line.TextEncoding),
+          FOut(stream) {}
 
     void Add(const Change& c) {
         ++FRanges;
@@ -81,6 +87,12 @@ public:
 
     void Finish() {
         if (FSummary) {
+            // Their texts name the releases compared.
+            for (const auto& [name, answers] : {std::pair{"old", &FOld}, std::pair{"new", &FNew}}) {
+                FOut.Buffer() += std::string(name) + " last record: ";
+                AppendShownRecord(FOut.Buffer(), answers->Db.Record(answers->Db.Count()), FEncoding);
+                FOut.LineDone();
+            }
             FOut.Buffer() += "changed ranges: " + std::to_string(FRanges);
             FOut.LineDone();
             FOut.Buffer() += "changed addresses: " + std::to_string(FAddresses);
@@ -104,6 +116,7 @@ private:
     }
 
     bool FSummary;
+    Encoding FEncoding;
     const Answers& FOld;
     const Answers& FNew;
     const TextNumbers& FPlaces;

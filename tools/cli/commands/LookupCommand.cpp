@@ -8,9 +8,12 @@
 #include "AddressText.h"
 #include "Commands.h"
 #include "Database.h"
+#include "Json.h"
+#include "JsonRecordWriter.h"
 #include "LineWriter.h"
 #include "TextRenderer.h"
 #include "TypedText.h"
+#include "Utf8.h"
 
 namespace cli {
 namespace {
@@ -22,7 +25,8 @@ class Lookup {
 public:
     static constexpr std::size_t kBatch = 512;
 
-    Lookup(const Database& db, Encoding encoding, LineWriter& out) : FDb(db), FEncoding(encoding), FOut(out) {
+    Lookup(const Database& db, Encoding encoding, bool json, LineWriter& out)
+        : FDb(db), FEncoding(encoding), FJsonLines(json), FOut(out) {
         FLines.reserve(kBatch);
         FAddresses.reserve(kBatch);
         FFound.resize(kBatch);
@@ -42,19 +46,13 @@ public:
         FDb.FindMany(FAddresses.data(), FAddresses.size(), FFound.data());
         std::size_t next = 0;
         for (const PendingLine& line : FLines) {
-            std::string& out = FOut.Buffer();
-            const std::size_t echoed = out.size();
-            out.append(line.Given);
-            for (std::size_t i = echoed; i < out.size(); ++i)
-                if (out[i] == '\t') out[i] = ' ';  // keep the columns
-            out.push_back('\t');
             const norrith_record* r = line.IsAddress ? &FFound[next++] : nullptr;
-            if (r == nullptr || r->index == 0) {
-                out += r ? "not found" : "not a valid address";
-                ++FMisses;
-            } else {
-                AppendShownRecord(out, *r, FEncoding);
-            }
+            const bool miss = r == nullptr || r->index == 0;
+            FMisses += miss;
+            if (FJsonLines)
+                AppendJson(line, miss ? nullptr : r, r ? "not found" : "not a valid address");
+            else
+                AppendTsv(line, miss ? nullptr : r, r ? "not found" : "not a valid address");
             FOut.LineDone();
         }
         FCount += FLines.size();
@@ -71,8 +69,46 @@ private:
         bool IsAddress;
     };
 
+    // `r` null for a miss, which `why` tells.
+    void AppendTsv(const PendingLine& line, const norrith_record* r, const char* why) {
+        std::string& out = FOut.Buffer();
+        const std::size_t echoed = out.size();
+        out.append(line.Given);
+        for (std::size_t i = echoed; i < out.size(); ++i)
+            if (out[i] == '\t') out[i] = ' ';  // keep the columns
+        out.push_back('\t');
+        if (r == nullptr)
+            out += why;
+        else
+            AppendShownRecord(out, *r, FEncoding);
+    }
+
+    // The address as given; a line that is not UTF-8 is read as the texts
+    // are, from GBK, so that the JSON stays UTF-8.
+    void AppendJson(const PendingLine& line, const norrith_record* r, const char* why) {
+        std::string& out = FOut.Buffer();
+        out.push_back('{');
+        if (IsValidUtf8(line.Given)) {
+            AppendJsonName(out, "address");
+            AppendJsonString(out, line.Given);
+        } else {
+            FGiven.assign(line.Given);
+            FJson.AppendText(out, "address", FGiven.c_str());
+        }
+        if (r != nullptr) {
+            FJson.AppendFields(out, *r);
+        } else {
+            out += ",\"index\":null,\"first\":null,\"last\":null,\"region\":null,\"org\":null,\"error\":";
+            AppendJsonString(out, why);
+        }
+        out.push_back('}');
+    }
+
     const Database& FDb;
     Encoding FEncoding;
+    bool FJsonLines;
+    JsonRecordWriter FJson{Encoding::Gbk};
+    std::string FGiven;
     LineWriter& FOut;
     std::vector<PendingLine> FLines;
     std::vector<uint32_t> FAddresses;
@@ -112,7 +148,7 @@ int RunLookup(const CommandLine& line, const Streams& io) {
     // A GBK handle opens fastest, which is most of what one address costs.
     const Database db(line.Args[0], Encoding::Gbk);
     LineWriter out(io.Out);
-    Lookup lookup(db, line.TextEncoding, out);
+    Lookup lookup(db, line.TextEncoding, line.Format == DataFormat::Json, out);
     if (line.Args.size() > 1) {
         for (std::size_t i = 1; i < line.Args.size(); ++i) lookup.Add(line.Args[i]);
         lookup.Answer();
