@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the sample database with scripts/make-sample.sh and looks up a few
-# addresses whose owners are well known and stable.
+# Builds the sample database with scripts/make-sample.sh, looks up a few
+# addresses whose owners are well known and stable, and sends it through
+# the CSV and CIDR exports and back.
 #   sample_test.sh SOURCE_DIR NORRITH_TOOL OUTPUT
 set -euo pipefail
 source_dir=$1
@@ -26,8 +27,9 @@ expected=$(printf '%s\n' \
   $'1.1.1.1\t澳大利亚\tAU' \
   $'127.0.0.1\t本机地址\t环回地址' \
   $'192.168.1.1\t局域网\t私有地址' \
+  $'10.126.0.1\t局域网\t私有地址' \
   $'255.255.255.255\t保留地址\t')
-actual=$("$tool" lookup "$out" 8.8.8.8 114.114.114.114 223.5.5.5 1.1.1.1 127.0.0.1 192.168.1.1 255.255.255.255 |
+actual=$("$tool" lookup "$out" 8.8.8.8 114.114.114.114 223.5.5.5 1.1.1.1 127.0.0.1 192.168.1.1 10.126.0.1 255.255.255.255 |
   cut -f1,3,4)
 if [ "$actual" != "$expected" ]; then
   echo "unexpected lookups:"
@@ -40,5 +42,25 @@ fi
 [ "$(cut -f1 sample.txt | cut -d. -f1 | sort -un | wc -l)" = 256 ]
 "$tool" make sample.txt again.dat
 cmp "$out" again.dat
-rm -f sample.txt again.dat info.txt
+
+# The table's unknown country is a Region, never an Org; a private block in
+# which the table knows no country is one record.
+if grep -q '??' sample.txt; then
+  echo "the sample shows the table's '??':"
+  grep -m3 '??' sample.txt
+  exit 1
+fi
+[ "$(sed -n 2p sample.txt | cut -f3,4)" = $'未知国家或地区\t' ]
+grep -qx $'10.0.0.0\t10.255.255.255\t局域网\t私有地址' sample.txt
+grep -qx $'192.168.0.0\t192.168.255.255\t局域网\t私有地址' sample.txt
+
+# Exported, edited nowhere and made again: the same records from CSV, the
+# same answers from CIDR blocks.
+"$tool" export "$out" ranges.csv
+"$tool" make --format csv ranges.csv from-csv.dat
+"$tool" dump from-csv.dat | cmp - sample.txt
+"$tool" export --format cidr --bom "$out" blocks.csv
+"$tool" make --format cidr blocks.csv from-cidr.dat
+"$tool" diff "$out" from-cidr.dat
+rm -f sample.txt again.dat info.txt ranges.csv from-csv.dat blocks.csv from-cidr.dat
 echo "sample database: all checks passed"
