@@ -31,6 +31,9 @@ bool ParseDotted(const char* text, Py_ssize_t size, uint32_t& address) {
 }
 
 bool FromText(PyObject* given, uint32_t& address) {
+    if (PyUnicode_IS_COMPACT_ASCII(given) &&
+        ParseDotted(static_cast<const char*>(PyUnicode_DATA(given)), PyUnicode_GET_LENGTH(given), address))
+        return true;
     Py_ssize_t size = 0;
     const char* text = PyUnicode_AsUTF8AndSize(given, &size);
     if (!text) return false;

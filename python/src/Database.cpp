@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Address.h"
 #include "Iterator.h"
-#include "Record.h"
 
 namespace pynorrith {
 namespace {
@@ -19,6 +18,8 @@ namespace {
 DatabaseObject* AsDb(PyObject* self) { return reinterpret_cast<DatabaseObject*>(self); }
 
 void CloseNow(DatabaseObject* db) {
+    delete db->Cache;
+    db->Cache = nullptr;
     norrith_close(db->Handle);
     db->Handle = nullptr;
 }
@@ -93,12 +94,19 @@ PyObject* DatabaseNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     }
     Py_DECREF(pathBytes);
     auto* db = reinterpret_cast<DatabaseObject*>(type->tp_alloc(type, 0));
-    if (!db) {
+    RecordCache* cache = db ? new (std::nothrow) RecordCache(norrith_count(handle), flags == NORRITH_UTF8) : nullptr;
+    if (!cache) {
+        if (db) {
+            PyErr_NoMemory();
+            type->tp_free(db);
+            Py_DECREF(type);  // which tp_alloc took for the instance
+        }
         norrith_close(handle);
         Py_DECREF(path);
         return nullptr;
     }
     db->Handle = handle;
+    db->Cache = cache;
     db->Utf8 = flags == NORRITH_UTF8;
     db->Closing = false;
     db->Users = 0;
@@ -142,37 +150,8 @@ PyObject* Lookup(PyObject* self, PyObject* given) {
     if (!AddressFromObject(given, address) || !CheckOpen(db)) return nullptr;
     norrith_record record;
     if (!norrith_lookup(db->Handle, address, &record)) Py_RETURN_NONE;
-    return RecordFrom(record, db->Utf8);
+    return RecordOf(db, record);
 }
-
-// Texts that several records of a batch share (in real files most do) are
-// converted once: the handle gives each text one place.
-class TextCache {
-public:
-    explicit TextCache(bool utf8) : FUtf8(utf8) {}
-    ~TextCache() {
-        for (auto& entry : FTexts) Py_DECREF(entry.second);
-    }
-    TextCache(const TextCache&) = delete;
-    TextCache& operator=(const TextCache&) = delete;
-
-    // A new reference, or null with an error set.
-    PyObject* Get(const char* text) {
-        auto [it, added] = FTexts.try_emplace(text, nullptr);
-        if (added) {
-            it->second = TextObject(text, FUtf8);
-            if (!it->second) {
-                FTexts.erase(it);
-                return nullptr;
-            }
-        }
-        return Py_NewRef(it->second);
-    }
-
-private:
-    bool FUtf8;
-    std::unordered_map<const char*, PyObject*> FTexts;
-};
 
 PyObject* LookupMany(PyObject* self, PyObject* given) {
     DatabaseObject* db = AsDb(self);
@@ -197,11 +176,10 @@ PyObject* LookupMany(PyObject* self, PyObject* given) {
     Py_END_ALLOW_THREADS
     PyObject* list = PyList_New(count);
     if (!list) return nullptr;
-    TextCache texts(db->Utf8);
     for (Py_ssize_t i = 0; i < count; ++i) {
         const norrith_record& record = records[static_cast<size_t>(i)];
         PyObject* answer = record.index == 0 ? Py_NewRef(Py_None)
-                                             : NewRecord(record, texts.Get(record.region), texts.Get(record.org));
+                                             : RecordOf(db, record);
         if (!answer) {
             Py_DECREF(list);
             return nullptr;
@@ -289,7 +267,7 @@ PyObject* Subscript(PyObject* self, PyObject* key) {
         PyErr_Format(PyExc_IndexError, "record number %zd out of range: records run from 1 to %zd", number, count);
         return nullptr;
     }
-    return RecordFrom(record, db->Utf8);
+    return RecordOf(db, record);
 }
 
 PyObject* Iterate(PyObject* self) {

@@ -1,7 +1,5 @@
 #include "Iterator.h"
 
-#include "Record.h"
-
 namespace pynorrith {
 namespace {
 
@@ -37,7 +35,7 @@ PyObject* NextRecord(IteratorObject* it) {
         return nullptr;
     }
     ++it->Next;
-    return RecordFrom(record, it->Db->Utf8);
+    return RecordOf(it->Db, record);
 }
 
 // A search may scan the whole file: it runs without the GIL.
@@ -54,7 +52,7 @@ PyObject* NextMatch(IteratorObject* it) {
         return nullptr;
     }
     it->Next = found + 1;
-    return RecordFrom(record, it->Db->Utf8);
+    return RecordOf(it->Db, record);
 }
 
 PyObject* IteratorNext(PyObject* self) {
