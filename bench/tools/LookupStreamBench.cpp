@@ -1,5 +1,6 @@
 // `norrith lookup FILE` with a million addresses on standard input and its
-// output thrown away, timed from start to exit of the program, load included.
+// output thrown away, timed from start to exit of the program, load included;
+// as TSV and as JSON lines, which should take at most 1.5 times as long.
 // The database is shaped like the sample: 400,000 ascending ranges covering
 // the address space, 250 Chinese region names with their codes.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -67,19 +69,22 @@ private:
     std::filesystem::path Dir;
 };
 
-int RunLookup(const Files& files) {
+// The exit status; `peakKib` gets the program's largest resident size.
+int RunLookup(const Files& files, bool json, long& peakKib) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, files.Addresses().c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string tool = NORRITH_TOOL, command = "lookup", db = files.Database();
-    char* argv[] = {tool.data(), command.data(), db.data(), nullptr};
+    std::string tool = NORRITH_TOOL, command = "lookup", db = files.Database(), format = "--format=json";
+    char* argv[] = {tool.data(), command.data(), db.data(), json ? format.data() : nullptr, nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    peakKib = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -92,12 +97,17 @@ double ChildCpuSeconds() {
 }
 
 // items_per_second counts wall time, which on a shared machine includes
-// waiting for a core; lines_per_cpu_second counts the program's own time.
-void BM_LookupMillionAddressesFromStandardInput(benchmark::State& state) {
+// waiting for a core; lines_per_cpu_second counts the program's own time,
+// peak_rss_kib the most memory one run held.
+void LookupMillionAddresses(benchmark::State& state, bool json) {
     static const Files files;
     const double cpuBefore = ChildCpuSeconds();
+    long peakKib = 0;
     for (auto _ : state) {
-        if (RunLookup(files) != 0) {
+        long runPeak = 0;
+        const int status = RunLookup(files, json, runPeak);
+        peakKib = std::max(peakKib, runPeak);
+        if (status != 0) {
             state.SkipWithError("norrith lookup failed");
             break;
         }
@@ -105,8 +115,13 @@ void BM_LookupMillionAddressesFromStandardInput(benchmark::State& state) {
     const double lines = static_cast<double>(state.iterations()) * kAddresses;
     state.SetItemsProcessed(static_cast<int64_t>(lines));
     state.counters["lines_per_cpu_second"] = lines / (ChildCpuSeconds() - cpuBefore);
+    state.counters["peak_rss_kib"] = static_cast<double>(peakKib);
 }
+void BM_LookupMillionAddressesFromStandardInput(benchmark::State& state) { LookupMillionAddresses(state, false); }
 BENCHMARK(BM_LookupMillionAddressesFromStandardInput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_LookupMillionAddressesAsJsonLines(benchmark::State& state) { LookupMillionAddresses(state, true); }
+BENCHMARK(BM_LookupMillionAddressesAsJsonLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "JsonRecordWriter.h"
 
+#include <charconv>
+
 #include "AddressText.h"
 #include "GbkText.h"
 #include "Json.h"
@@ -8,7 +10,8 @@ namespace cli {
 
 void JsonRecordWriter::AppendFields(std::string& out, const norrith_record& record) {
     AppendJsonName(out, "index");
-    out += std::to_string(record.index);
+    char digits[10];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, record.index).ptr);
     AppendJsonName(out, "first");
     out.push_back('"');
     AppendAddress(out, record.first);
