@@ -2,6 +2,7 @@
 #   brevand         both programs, the library, the desktop files
 #   libnorrith-dev  the header, the .so link, the pkg-config and CMake files,
 #                   the library's manual page
+#   python3-norrith the Python module, where it is built (python/)
 # Configure with -DCMAKE_INSTALL_PREFIX=/usr, so that the library lands in
 # the multiarch folder, where the programs find it without a run path.
 set(CPACK_PACKAGE_NAME brevand)
@@ -15,6 +16,9 @@ set(CPACK_STRIP_FILES ON)
 # install writes into files (the .pc file) names /usr.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_COMPONENTS_ALL Runtime Development)
+if(TARGET norrith_python)
+  list(APPEND CPACK_COMPONENTS_ALL Python)
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -58,6 +62,23 @@ the pkg-config file and the CMake package (find_package(Norrith), target
 Norrith::norrith) for building programs against the library in the
 brevand package. Python and other languages reach the library through
 their C interfaces.")
+
+# The module's extension needs libnorrith.so.1 of the brevand package, which
+# dpkg-shlibdeps finds in the tree being packaged, and Debian's Python 3 of
+# the version it was built for.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-norrith)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/database_library)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+  "brevand (= ${PROJECT_VERSION}), ${NORRITH_PYTHON_DEB_DEPENDS}")
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION "Python 3 module for QQWry IPv4 location databases
+The module norrith opens IPv4 location databases in the QQWry .dat format
+with the Norrith library and answers address lookups, batches of them and
+searches of their location texts from Python: records come as values
+with their address range as ipaddress.IPv4Address and their texts as str,
+converted from GBK. Batches and searches run without the interpreter's
+global lock, so threads sharing a database look up at once. A type stub
+is included.")
 
 # A package of a tree meant for another prefix would put the library where
 # no package may, with the run path of that tree: refuse it.

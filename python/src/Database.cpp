@@ -307,32 +307,34 @@ PyCFunction Method(F function) {
 
 PyMethodDef Methods[] = {
     {"lookup", Lookup, METH_O,
-     "lookup(address) -> Record | None\n\n"
+     "lookup($self, address, /)\n--\n\n"
      "The record whose range holds the address, or None where no record holds it.\n"
      "The address is a dotted str ('192.0.2.1'), an int (0xC0000201) or an\n"
      "ipaddress.IPv4Address. Raises ValueError for a malformed address, an int\n"
      "outside 0..2**32-1 or an IPv6 address, TypeError for anything else."},
     {"lookup_many", LookupMany, METH_O,
-     "lookup_many(addresses) -> list[Record | None]\n\n"
-     "lookup() of each address of an iterable, in order, in one call of the\n"
-     "library that runs without the GIL. Faster than lookup() per address."},
+     "lookup_many($self, addresses, /)\n--\n\n"
+     "A list of Record or None: lookup() of each address of an iterable, in\n"
+     "order, in one call of the library that runs without the GIL. Faster\n"
+     "than lookup() per address."},
     {"search", Method(Search), METH_VARARGS | METH_KEYWORDS,
-     "search(text, *, fields='region', exact=False, ignore_case=False, start=1) -> Iterator[Record]\n\n"
-     "The records from number `start` on whose texts match `text`, in order.\n"
+     "search($self, /, text, *, fields='region', exact=False, ignore_case=False, start=1)\n--\n\n"
+     "An iterator of the Records from number `start` on whose texts match\n"
+     "`text`, in order.\n"
      "fields: 'region', 'org' or 'both' (a record matches by either text).\n"
      "exact: the whole text equals `text`; else it contains it.\n"
      "ignore_case: ASCII letters match in either case.\n"
      "`text` is str, or bytes in GBK for a database opened with encoding='gbk'.\n"
      "Each step runs without the GIL."},
     {"close", Close, METH_NOARGS,
-     "close() -> None\n\nFrees the database. Calls running in other threads finish first; any\n"
+     "close($self, /)\n--\n\nFrees the database. Calls running in other threads finish first; any\n"
      "later call raises ValueError. Records already returned stay valid."},
-    {"__enter__", Enter, METH_NOARGS, "Returns the database itself."},
-    {"__exit__", Exit, METH_VARARGS, "Closes the database."},
+    {"__enter__", Enter, METH_NOARGS, "__enter__($self, /)\n--\n\nReturns the database itself."},
+    {"__exit__", Exit, METH_VARARGS, "__exit__($self, *exc_info)\n--\n\nCloses the database."},
     {nullptr, nullptr, 0, nullptr}};
 
 const char DatabaseDoc[] =
-    "Database(path, encoding='utf-8')\n\n"
+    "Database(path, encoding='utf-8')\n--\n\n"
     "An open QQWry database, read whole into memory; the file is not read again.\n"
     "Opening runs without the GIL. Raises OSError (FileNotFoundError, ...) for a\n"
     "file that cannot be read, InvalidDatabaseError for one that is no database.\n\n"

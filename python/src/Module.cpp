@@ -16,7 +16,7 @@ PyObject* Open(PyObject*, PyObject* args, PyObject* kwargs) {
 
 PyMethodDef Functions[] = {
     {"open", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Open)), METH_VARARGS | METH_KEYWORDS,
-     "open(path, encoding='utf-8') -> Database\n\n"
+     "open(path, encoding='utf-8')\n--\n\n"
      "Opens a QQWry database: the same as Database(path, encoding)."},
     {nullptr, nullptr, 0, nullptr}};
 

@@ -108,11 +108,11 @@ PyGetSetDef RecordGetters[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 PyMethodDef RecordMethods[] = {
-    {"_asdict", RecordAsDict, METH_NOARGS, "_asdict() -> dict\n\nThe fields by name, as a named tuple gives them."},
+    {"_asdict", RecordAsDict, METH_NOARGS, "_asdict($self, /)\n--\n\nThe fields by name, as a named tuple gives them."},
     {nullptr, nullptr, 0, nullptr}};
 
 const char RecordDoc[] =
-    "Record(index, first, last, region, org)\n\n"
+    "Record(index, first, last, region, org)\n--\n\n"
     "One record of a database: its number, its address range and its two texts.\n"
     "Records compare equal and hash alike by value, and outlive the Database\n"
     "that gave them.";
