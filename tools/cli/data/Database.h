@@ -14,7 +14,8 @@
 
 namespace cli {
 
-// A database that could not be opened; the message names the file.
+// A database that could not be opened or read, or that holds what the
+// output cannot carry; the message names the file.
 class DatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
