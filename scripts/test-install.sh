@@ -3,9 +3,10 @@
 #   1. the run command without a display;
 #   2. an install to a temporary prefix: its tree, run paths, desktop entry,
 #      AppStream metadata and manual pages (against the programs' help);
-#   3. the README's C, CMake and Python examples, built and run against it,
-#      and a program calling every function of norrith.h, built through
-#      pkg-config and through the CMake package;
+#   3. the README's C, CMake and Python examples, built and run against it
+#      (the Python one through the installed module), and a program calling
+#      every function of norrith.h, built through pkg-config and through the
+#      CMake package;
 #   4. the Debian packages of build-deb/, which the README's package block
 #      makes (scripts/test-readme.sh runs it first): lintian, run paths, the
 #      library's folder, the Depends and the one version.
@@ -53,9 +54,12 @@ for path in bin/brevand bin/norrith lib/libnorrith.so.1 lib/libnorrith.so includ
             share/applications/org.brevand.Brevand.desktop \
             share/metainfo/org.brevand.Brevand.metainfo.xml \
             share/man/man1/brevand.1.gz share/man/man1/norrith.1.gz share/man/man3/norrith.3.gz \
-            share/doc/brevand/copyright; do
+            share/doc/brevand/copyright \
+            lib/python3/dist-packages/norrith/__init__.pyi lib/python3/dist-packages/norrith/py.typed; do
   [ -e "$prefix/$path" ] || fail "the install has no $path"
 done
+python_module=$(ls "$prefix"/lib/python3/dist-packages/norrith/__init__.cpython-*.so 2>/dev/null || true)
+[ -n "$python_module" ] || fail "the install has no Python module lib/python3/dist-packages/norrith/__init__.cpython-*.so"
 for size in 16 22 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/org.brevand.Brevand.png
   file "$icon" 2>/dev/null | grep -q "PNG image data, $size x $size" || fail "no $size-pixel icon: $icon"
@@ -70,6 +74,9 @@ grep -qE 'libstdc\+\+|libnorrith' <<<"$needed" && fail "installed norrith needs 
 # Run from elsewhere, with nothing pointing at the prefix: the run paths find the library.
 printf '0.0.0.0\t192.0.1.255\t未分配地址\t\n192.0.2.0\t192.0.2.255\t示例网络\texample.net\n192.0.3.0\t255.255.255.255\t未分配地址\t\n' >"$work/records.txt"
 (cd / && "$prefix/bin/norrith" make "$work/records.txt" "$work/sample.dat") || fail "the installed norrith does not run"
+(cd / && PYTHONPATH="$prefix/lib/python3/dist-packages" /usr/bin/python3 -c \
+  'import sys, norrith; sys.exit(norrith.open(sys.argv[1]).lookup("192.0.2.1").org != "example.net")' "$work/sample.dat") ||
+  fail "the installed Python module does not find the library or does not answer"
 set +e
 (cd / && QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/brevand" >/dev/null 2>&1)
 rc=$?
@@ -140,7 +147,8 @@ for block in "$work"/readme/examples-*.sh; do
   [ -f "$block" ] || continue
   echo "-- $(tr '\n' ';' <"$block")"
   if ! output=$(cd "$examples" && env PKG_CONFIG_PATH="$prefix/lib/pkgconfig" CMAKE_PREFIX_PATH="$prefix" \
-                  LD_LIBRARY_PATH="$prefix/lib" bash -euo pipefail "$block" 2>&1); then
+                  LD_LIBRARY_PATH="$prefix/lib" PYTHONPATH="$prefix/lib/python3/dist-packages" \
+                  PATH="/usr/bin:$PATH" bash -euo pipefail "$block" 2>&1); then
     fail "a README example failed:"$'\n'"$output"
     continue
   fi
@@ -149,7 +157,7 @@ for block in "$work"/readme/examples-*.sh; do
     fail "a README example printed something else than record 2, 示例网络, example.net"
   ran=$((ran + 1))
 done
-[ "$ran" -eq 5 ] || fail "$ran README examples ran, not the five: C by pkg-config and by CMake, C with threads, Python, the six functions"
+[ "$ran" -eq 5 ] || fail "$ran README examples ran, not the five: C by pkg-config and by CMake, C with threads, the Python module, the six functions"
 [ "$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --modversion norrith)" = "$version" ] ||
   fail "norrith.pc does not give the version $version"
 ok "the README's library examples"
@@ -254,10 +262,11 @@ arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 program_deb=build-deb/brevand_${version}_$arch.deb
 dev_deb=build-deb/libnorrith-dev_${version}_$arch.deb
-if [ ! -f "$program_deb" ] || [ ! -f "$dev_deb" ]; then
-  fail "no packages $program_deb and $dev_deb: scripts/test-readme.sh runs the README's package block first"
+python_deb=build-deb/python3-norrith_${version}_$arch.deb
+if [ ! -f "$program_deb" ] || [ ! -f "$dev_deb" ] || [ ! -f "$python_deb" ]; then
+  fail "no packages $program_deb, $dev_deb and $python_deb: scripts/test-readme.sh runs the README's package block first"
 else
-  lintian --fail-on error "$program_deb" "$dev_deb" || fail "lintian reports errors"
+  lintian --fail-on error "$program_deb" "$dev_deb" "$python_deb" || fail "lintian reports errors"
   dpkg-deb -x "$program_deb" "$work/deb"
   dpkg-deb -x "$dev_deb" "$work/deb"
   [ -f "$work/deb/usr/lib/$multiarch/libnorrith.so.1" ] || [ -L "$work/deb/usr/lib/$multiarch/libnorrith.so.1" ] ||
@@ -278,6 +287,22 @@ else
   dpkg-deb -c "$dev_deb" | grep -q ' \./usr/share/man/man3/norrith\.3\.gz$' || fail "libnorrith-dev has no norrith.3"
   dpkg-deb -c "$dev_deb" | grep -q ' \./usr/share/man/man3/norrith_open\.3\.gz -> norrith\.3\.gz$' ||
     fail "libnorrith-dev has no norrith_open.3 leading to norrith.3"
+  # The module where Debian's Python looks, finding the library of brevand
+  # in the loader's folders.
+  dpkg-deb -x "$python_deb" "$work/deb"
+  packaged_module=$(ls "$work"/deb/usr/lib/python3/dist-packages/norrith/__init__.cpython-*.so 2>/dev/null || true)
+  if [ -z "$packaged_module" ]; then
+    fail "python3-norrith has no /usr/lib/python3/dist-packages/norrith/__init__.cpython-*.so"
+  else
+    readelf -d "$packaged_module" | grep -q 'R\(UN\)\?PATH' && fail "the packaged Python module has a run path"
+    readelf -d "$packaged_module" | grep -q 'NEEDED.*\[libnorrith.so.1\]' ||
+      fail "the packaged Python module does not need libnorrith.so.1"
+  fi
+  [ -f "$work/deb/usr/lib/python3/dist-packages/norrith/__init__.pyi" ] || fail "python3-norrith has no type stub"
+  depends=$(dpkg-deb -f "$python_deb" Depends)
+  for needed in "brevand (= $version)" "python3 (>= " "python3 (<< "; do
+    grep -qF "$needed" <<<"$depends" || fail "python3-norrith does not depend on $needed...: $depends"
+  done
   ok "the Debian packages"
 fi
 
