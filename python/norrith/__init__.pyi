@@ -2,7 +2,7 @@
 
 import os
 from ipaddress import IPv4Address
-from typing import Any, Generic, Iterable, Iterator, Literal, TypeVar, overload
+from typing import Any, Generic, Iterable, Iterator, Literal, TypeVar, final, overload
 
 __version__: str
 
@@ -13,6 +13,7 @@ _Text = TypeVar("_Text", str, bytes)
 class InvalidDatabaseError(ValueError):
     """The file is not a valid QQWry database: a header or index rule is broken."""
 
+@final
 class Record(Generic[_Text]):
     """One record: its number, its address range and its two texts. Compared and hashed by value."""
 
@@ -36,12 +37,14 @@ class Record(Generic[_Text]):
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
+@final
 class RecordIterator(Iterator[Record[_Text]]):
     """Records of a Database, one library call a step."""
 
     def __iter__(self) -> RecordIterator[_Text]: ...
     def __next__(self) -> Record[_Text]: ...
 
+@final
 class Database(Generic[_Text]):
     """An open QQWry database, read whole into memory. May be shared by threads."""
 
@@ -61,9 +64,9 @@ class Database(Generic[_Text]):
     @property
     def closed(self) -> bool:
         """True once close() has been called."""
-    def lookup(self, address: _Address) -> Record[_Text] | None:
+    def lookup(self, address: _Address, /) -> Record[_Text] | None:
         """The record whose range holds the address, or None where no record holds it."""
-    def lookup_many(self, addresses: Iterable[_Address]) -> list[Record[_Text] | None]:
+    def lookup_many(self, addresses: Iterable[_Address], /) -> list[Record[_Text] | None]:
         """lookup() of each address, in order, in one call that runs without the GIL."""
     def search(
         self,
