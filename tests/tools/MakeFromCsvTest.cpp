@@ -98,6 +98,10 @@ TEST(MakeFromCsvTest, ExportsComeBackAsTheyWere) {
                 Args exportArgs{"export", "--format", format, db, w.Path("out.csv")};
                 exportArgs.insert(exportArgs.end(), options.begin(), options.end());
                 ASSERT_EQ(w.Run(exportArgs).Status, 0);
+                // The byte order mark only where asked for, before the heading.
+                const std::string heading = format == "csv" ? "start_ip," : "network,";
+                const std::string begins = (options == Args{"--bom"} ? "\xEF\xBB\xBF" : "") + heading;
+                EXPECT_EQ(w.Read("out.csv").substr(0, begins.size()), begins);
                 Args make{"make", "--format", format, w.Path("out.csv"), w.Path("again.dat")};
                 if (options.size() == 2) make.insert(make.end(), options.begin(), options.end());
                 const ToolResult made = w.Run(make);
