@@ -56,17 +56,23 @@ DataFormat ParseFormat(const std::string& value) {
     throw UsageError("unknown format '" + value + "' (use csv, cidr, mmdb or json)");
 }
 
-// The formats each command takes, as a message lists them; null for a
-// command that takes none.
-const char* FormatsOf(const std::string& command, DataFormat format) {
-    if (command == "export")
-        return format == DataFormat::Csv || format == DataFormat::Cidr || format == DataFormat::Mmdb ? nullptr
-                                                                                                     : "csv, cidr or mmdb";
-    if (command == "make") return format == DataFormat::Csv || format == DataFormat::Cidr ? nullptr : "csv or cidr";
-    if (command == "lookup" || command == "search" || command == "dump" || command == "info")
-        return format == DataFormat::Json ? nullptr : "json";
-    return "";
-}
+constexpr unsigned Bit(DataFormat format) { return 1u << static_cast<unsigned>(format); }
+
+// The formats that --format may name for each command that takes one.
+struct FormatsTaken {
+    const char* Command;
+    unsigned Formats;    // Bit()s
+    const char* Listed;  // as a message lists them
+};
+
+constexpr std::array<FormatsTaken, 6> kFormatsTaken{{
+    {"export", Bit(DataFormat::Csv) | Bit(DataFormat::Cidr) | Bit(DataFormat::Mmdb), "csv, cidr or mmdb"},
+    {"make", Bit(DataFormat::Csv) | Bit(DataFormat::Cidr), "csv or cidr"},
+    {"lookup", Bit(DataFormat::Json), "json"},
+    {"search", Bit(DataFormat::Json), "json"},
+    {"dump", Bit(DataFormat::Json), "json"},
+    {"info", Bit(DataFormat::Json), "json"},
+}};
 
 const char* FormatName(DataFormat format) {
     switch (format) {
@@ -141,11 +147,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     for (const auto& [option, command] : ownedOptions)
         if (line.Command != command) throw UsageError("option " + option + " belongs to the " + command + " command");
     if (formatGiven) {
-        const char* formats = FormatsOf(line.Command, line.Format);
-        if (formats != nullptr && *formats == '\0') throw UsageError("the " + line.Command + " command takes no --format");
-        if (formats != nullptr)
+        const auto taken = std::find_if(kFormatsTaken.begin(), kFormatsTaken.end(),
+                                        [&](const FormatsTaken& t) { return line.Command == t.Command; });
+        if (taken == kFormatsTaken.end()) throw UsageError("the " + line.Command + " command takes no --format");
+        if ((taken->Formats & Bit(line.Format)) == 0)
             throw UsageError(std::string("--format ") + FormatName(line.Format) + " does not apply to " + line.Command +
-                             " (use " + formats + ")");
+                             " (use " + taken->Listed + ")");
     }
     if (line.Command == "export" && line.Format == DataFormat::Text) line.Format = DataFormat::Csv;
     if (line.Org && line.Both) throw UsageError("--org and --both exclude each other");
