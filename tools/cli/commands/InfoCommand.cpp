@@ -49,6 +49,7 @@ void PrintText(const Database& db, const Summary& s, Encoding encoding, std::FIL
     std::fprintf(out, "addresses covered: %" PRIu64 " of 4294967296 (%.2f%%)\n", s.Covered, percent);
     std::fprintf(out, "distinct texts: %zu (Region %zu, Org %zu)\n", s.Distinct.All, s.Distinct.Region,
                  s.Distinct.Org);
+    // Its texts name the release of the file.
     std::string last = "last record: ";
     AppendShownRecord(last, db.Record(db.Count()), encoding);
     std::fprintf(out, "%s\n", last.c_str());
@@ -87,7 +88,8 @@ void PrintJson(const Database& db, const Summary& s, std::FILE* out) {
 }  // namespace
 
 int RunInfo(const CommandLine& line, const Streams& io) {
-    // No text is shown: GBK, as in the file, needs no conversion.
+    // A GBK handle opens fastest: of its texts, only the last record's are
+    // shown, converted as they are.
     const Database db(line.Args[0], Encoding::Gbk);
     // Texts stay in place in the handle: known by address while the records
     // are read, compared by content after.
