@@ -294,9 +294,10 @@ else
   if [ -z "$packaged_module" ]; then
     fail "python3-norrith has no /usr/lib/python3/dist-packages/norrith/__init__.cpython-*.so"
   else
-    readelf -d "$packaged_module" | grep -q 'R\(UN\)\?PATH' && fail "the packaged Python module has a run path"
-    readelf -d "$packaged_module" | grep -q 'NEEDED.*\[libnorrith.so.1\]' ||
-      fail "the packaged Python module does not need libnorrith.so.1"
+    # Read whole first: grep -q closing a pipe early fails the pipeline under pipefail.
+    dynamic=$(readelf -d "$packaged_module")
+    grep -q 'R\(UN\)\?PATH' <<<"$dynamic" && fail "the packaged Python module has a run path"
+    grep -q 'NEEDED.*\[libnorrith.so.1\]' <<<"$dynamic" || fail "the packaged Python module does not need libnorrith.so.1"
   fi
   [ -f "$work/deb/usr/lib/python3/dist-packages/norrith/__init__.pyi" ] || fail "python3-norrith has no type stub"
   depends=$(dpkg-deb -f "$python_deb" Depends)
