@@ -98,6 +98,13 @@ PyObject* RecordAsDict(PyObject* self, PyObject*) {
     return dict;
 }
 
+// Pickled as the call that makes it again, for multiprocessing and copy.
+PyObject* RecordReduce(PyObject* self, PyObject*) {
+    PyObject* values = AsTuple(self);
+    if (!values) return nullptr;
+    return Py_BuildValue("(ON)", reinterpret_cast<PyObject*>(Py_TYPE(self)), values);
+}
+
 PyGetSetDef RecordGetters[] = {
     {"index", GetIndex, nullptr, "The record's number, counted from 1.", nullptr},
     {"first", GetFirst, nullptr, "The first address of the record's range, an ipaddress.IPv4Address.", nullptr},
@@ -108,6 +115,7 @@ PyGetSetDef RecordGetters[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 PyMethodDef RecordMethods[] = {
+    {"__reduce__", RecordReduce, METH_NOARGS, "__reduce__($self, /)\n--\n\nFor pickle and copy."},
     {"_asdict", RecordAsDict, METH_NOARGS, "_asdict($self, /)\n--\n\nThe fields by name, as a named tuple gives them."},
     {nullptr, nullptr, 0, nullptr}};
 

@@ -1,6 +1,7 @@
 """Lookups, records by number and Record values, against the tool's answers."""
 
 import ipaddress
+import pickle
 
 import pytest
 
@@ -74,6 +75,7 @@ def test_record_fields_and_value_semantics(db):
                             "region='测试网络', org='example.com')")
     with pytest.raises(AttributeError):
         record.org = "changed"
+    assert pickle.loads(pickle.dumps(record)) == record
 
 
 def test_records_outlive_their_database(small_path):
