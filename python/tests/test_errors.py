@@ -2,6 +2,7 @@
 
 import ipaddress
 import os
+import pathlib
 import random
 
 import pytest
@@ -110,7 +111,7 @@ def test_records_cannot_be_made_from_anything(db):
 
 
 def test_hostile_files_open_or_raise_and_never_crash(small_path, tmp_path):
-    original = open(small_path, "rb").read()
+    original = pathlib.Path(small_path).read_bytes()
     rng = random.Random(1213)
     path = tmp_path / "hostile.dat"
     for round in range(300):
