@@ -1,6 +1,7 @@
 #include "DesktopIntegration.h"
 
 #include "FileDropLoader.h"
+#include "FirstPaintQueue.h"
 #include "GridCopyShortcut.h"
 #include "TApplication.h"
 #include "VIPU.h"
@@ -20,5 +21,6 @@ DesktopIntegration::DesktopIntegration(TForm1* form)
 
 void DesktopIntegration::OpenAtStart(const QString& path)
 {
-    emit OpenRequested(path);
+    auto* form = static_cast<TForm1*>(parent());
+    FirstPaintQueue::Of(form)->Then(this, [this, path] { emit OpenRequested(path); });
 }

@@ -16,8 +16,8 @@ public:
     // Becomes a child of `form`.
     explicit DesktopIntegration(TForm1* form);
 
-    // Opens `path` as soon as the event loop runs, with the window up for
-    // any box the opening shows.
+    // Opens `path` once the window has first painted: the window is up for
+    // any box the opening shows, and a large file keeps no one waiting for it.
     void OpenAtStart(const QString& path);
 
     FileDropLoader* Drop = nullptr;

@@ -18,8 +18,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "CanvasText.h"
+#include "FirstPaintQueue.h"
 #include "GbkText.h"
 #include "IPEdit.h"
 #include "MessageBox.h"
@@ -53,7 +55,7 @@ QString AddressRangeText(uint32_t startIp, uint32_t endIp)
 
 namespace {
 
-const QString SorryCaption = QStringLiteral("报歉");
+const QString SorryCaption = QStringLiteral("抱歉");
 const QString NothingFoundText = QStringLiteral("没有更多符合条件的记录!");
 
 // Layout at 96 dpi: the row of search controls, then the grid from this
@@ -91,6 +93,10 @@ TForm1::TForm1(QWidget* parent)
     Grid->setFocus();
 
     GuardedFrom(this, &TForm1::FormCreate, this)();
+
+    // After the first paint, and after the other work waiting for it, such
+    // as a database named on the command line.
+    FirstPaintQueue::Of(this)->Then(this, [this] { QTimer::singleShot(0, this, [this] { FileDialog(); }); });
 }
 
 int TForm1::Scaled(int pixels) const
@@ -109,7 +115,6 @@ void TForm1::CreateComponents()
     CreateSearchBar(FClient);
     CreateHiddenTools(FClient);
     CreateStatusBar();
-    CreateFileDialog();
 }
 
 void TForm1::CreateMenu()
@@ -198,6 +203,13 @@ void TForm1::CreateStatusBar()
     StatusText = new QLabel(StatusBar1);
     StatusText->setObjectName(QStringLiteral("StatusText"));
     StatusBar1->addPermanentWidget(StatusText, 1);
+}
+
+QFileDialog* TForm1::FileDialog()
+{
+    if (OP == nullptr)
+        CreateFileDialog();
+    return OP;
 }
 
 void TForm1::CreateFileDialog()
@@ -448,13 +460,13 @@ void TForm1::outButtonClick(QObject* /*Sender*/)
 // the field takes it back when it next gets the focus.
 void TForm1::CloseFileNameSuggestions()
 {
-    for (QCompleter* completer : OP->findChildren<QCompleter*>())
+    for (QCompleter* completer : FileDialog()->findChildren<QCompleter*>())
         completer->setWidget(nullptr);
 }
 
 void TForm1::N2Click(QObject* /*Sender*/)
 {
-    const int answer = OP->exec();
+    const int answer = FileDialog()->exec();
     CloseFileNameSuggestions();
     if (answer != QDialog::Accepted)
         return;

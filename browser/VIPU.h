@@ -47,6 +47,9 @@ public:
     QMenu* N1 = nullptr;
     QAction* N2 = nullptr;
     TStringGrid* Grid = nullptr;
+    // The open dialog, made once the window has first painted (finding its
+    // icons takes longer than all the rest of the start) or when first
+    // needed; FileDialog() makes it if it is not yet there.
     QFileDialog* OP = nullptr;
     TButton* Button2 = nullptr;
     QComboBox* ComboBox1 = nullptr;
@@ -68,6 +71,8 @@ public:
     // The window's first size: the stored one scaled to the screen density and
     // cut to the screen's available area. It never gets smaller than this.
     QSize NormalSize() const { return FNormalSize; }
+
+    QFileDialog* FileDialog();
 
     // Event handlers. Each is connected through the dispatch of our Qt layer,
     // which reports an escaping exception; tests call them directly too.

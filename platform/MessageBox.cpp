@@ -1,6 +1,6 @@
 #include "MessageBox.h"
 
-#include <QMessageBox>
+#include "TMessageBox.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ QMessageBox::Icon ToQtIcon(TMessageBoxIcon icon)
 int Application_MessageBox(QWidget* parent, const QString& text, const QString& caption,
                            TMessageBoxIcon icon)
 {
-    QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok, parent);
+    TMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok, parent);
     box.setObjectName(QString::fromLatin1(MessageBoxObjectName));
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);

@@ -1,8 +1,9 @@
 #include "TApplication.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QString>
+
+#include "TMessageBox.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void ShowReport(const QString& message)
         return;
     }
     reportOpen = true;
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+    TMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QString::fromLatin1(ErrorReportObjectName));
     box.setWindowModality(Qt::ApplicationModal);

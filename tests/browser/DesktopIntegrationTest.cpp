@@ -114,7 +114,7 @@ void DesktopIntegrationTest::fileFromTheCommandLineThatIsNoDatabase()
     FDesktop->OpenAtStart(bad);
     QTRY_COMPARE(catcher.Boxes.size(), std::size_t(1));
     QCOMPARE(catcher.Boxes[0].ObjectName, QString::fromLatin1(MessageBoxObjectName));
-    QCOMPARE(catcher.Boxes[0].Title, QStringLiteral("报歉"));
+    QCOMPARE(catcher.Boxes[0].Title, QStringLiteral("抱歉"));
     QCOMPARE(catcher.Boxes[0].Text, QStringLiteral("不是有效的纯真IP数据库文件:\n") + bad);
     QCOMPARE(catcher.Boxes[0].Icon, QMessageBox::Warning);
 }

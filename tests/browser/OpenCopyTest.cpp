@@ -134,7 +134,7 @@ void OpenCopyTest::invalidFileIsReportedAndTheOldDatabaseStays()
     const std::vector<SeenBox> boxes = Open(bad);
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(boxes[0].ObjectName, QString::fromLatin1(MessageBoxObjectName));
-    QCOMPARE(boxes[0].Title, QStringLiteral("报歉"));
+    QCOMPARE(boxes[0].Title, QStringLiteral("抱歉"));
     QCOMPARE(boxes[0].Text, QStringLiteral("不是有效的纯真IP数据库文件:\n") + bad);
     QCOMPARE(boxes[0].Icon, QMessageBox::Warning);
     QCOMPARE(boxes[0].ButtonCount, 1);
@@ -151,7 +151,7 @@ void OpenCopyTest::missingFileReachesTheErrorReport()
     QVERIFY(Open(FFiles.Database(Numbered(3))).empty());
     // The file goes away between the dialog's own check and the load.
     const QString path = FFiles.Database(Numbered(9), QStringLiteral("vanishing.dat"));
-    connect(FForm->OP, &QFileDialog::fileSelected, this, [](const QString& file) { QFile::remove(file); });
+    connect(FForm->FileDialog(), &QFileDialog::fileSelected, this, [](const QString& file) { QFile::remove(file); });
 
     const std::vector<SeenBox> boxes = Open(path);
     QCOMPARE(boxes.size(), std::size_t(1));

@@ -104,7 +104,7 @@ int SearchTest::Search(const std::function<void()>& run)
     if (box.Text != QStringLiteral("没有更多符合条件的记录!"))
         return -2;
     [&] {
-        QCOMPARE(box.Title, QStringLiteral("报歉"));
+        QCOMPARE(box.Title, QStringLiteral("抱歉"));
         QCOMPARE(box.Icon, QMessageBox::NoIcon);
         QCOMPARE(box.ButtonCount, 1);
     }();
@@ -288,7 +288,7 @@ void SearchTest::addressLookup()
     } else {
         QCOMPARE(FBoxes.size(), std::size_t(1));
         QCOMPARE(FBoxes[0].Text, box);
-        QCOMPARE(FBoxes[0].Title, QStringLiteral("报歉"));
+        QCOMPARE(FBoxes[0].Title, QStringLiteral("抱歉"));
         QCOMPARE(FBoxes[0].Icon, QMessageBox::NoIcon);
         QCOMPARE(FBoxes[0].ButtonCount, 1);
         QVERIFY(StatusPattern.match(FBoxes[0].StatusWhenShown).hasMatch());

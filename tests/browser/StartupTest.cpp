@@ -60,6 +60,8 @@ void StartupTest::cleanup()
 
 void StartupTest::componentsCarryTheirNames()
 {
+    // The open dialog follows once the window has painted.
+    QTRY_VERIFY(FForm->OP != nullptr);
     const QString names[] = {"MainMenu1", "N1", "Grid", "OP", "Button2", "ComboBox1", "Edit1",
                              "CheckBox1", "CheckBox2", "outButton", "IPEdit1", "Edit2",
                              "StatusBar1"};
@@ -120,7 +122,7 @@ void StartupTest::startState()
 
 void StartupTest::dialogSettings()
 {
-    QFileDialog* dialog = FForm->OP;
+    QFileDialog* dialog = FForm->FileDialog();
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("纯真IP数据库(*.dat)")});
     QCOMPARE(dialog->defaultSuffix(), QStringLiteral("dat"));

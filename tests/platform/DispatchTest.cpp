@@ -205,10 +205,10 @@ void DispatchTest::messageBoxShowsIconCaptionAndText()
     SeenBox seen;
     ReadAndCloseNextBox(&seen);
     const int answer = Application_MessageBox(nullptr, QStringLiteral("没有更多符合条件的记录!"),
-                                              QStringLiteral("报歉"), icon);
+                                              QStringLiteral("抱歉"), icon);
     QCOMPARE(answer, IDOK);
     QCOMPARE(seen.ObjectName, QString::fromLatin1(MessageBoxObjectName));
-    QCOMPARE(seen.Title, QStringLiteral("报歉"));
+    QCOMPARE(seen.Title, QStringLiteral("抱歉"));
     QCOMPARE(seen.Text, QStringLiteral("没有更多符合条件的记录!"));
     QCOMPARE(seen.Icon, qtIcon);
     QCOMPARE(seen.ButtonCount, 1);
