@@ -29,14 +29,17 @@ LOOKUP_MANY_GOAL = 10.0
 OPEN_LIMIT = 2.0
 
 
-def best_of(runs, work):
-    """The shortest of `runs` timings of work(): the one the machine's other work disturbed least."""
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        work()
-        times.append(time.perf_counter() - start)
-    return min(times)
+def best_in_turns(rounds, works):
+    """Each work's shortest time over `rounds` rounds that run every work in
+    turn: the machine's other work then weighs on each alike, and the
+    shortest is the one it disturbed least."""
+    best = [float("inf")] * len(works)
+    for _ in range(rounds):
+        for k, work in enumerate(works):
+            start = time.perf_counter()
+            work()
+            best[k] = min(best[k], time.perf_counter() - start)
+    return best
 
 
 def export_of(sample):
@@ -74,19 +77,19 @@ def main():
         for address in addresses:
             lookup(address)
 
-    results = []
-    mmdb = best_of(3, mmdb_each)
-    each = best_of(3, norrith_each)
-    many = best_of(3, lambda: db.lookup_many(addresses))
-    results.append(("lookup(str) per address", each, mmdb, mmdb / each, LOOKUP_GOAL, "faster"))
-    results.append(("lookup_many(list of str)", many, mmdb, mmdb / many, LOOKUP_MANY_GOAL, "faster"))
-
-    mmdb_opened = best_of(5, lambda: maxminddb.open_database(export, maxminddb.MODE_MEMORY).close())
-    opened = best_of(5, lambda: norrith.open(sample).close())
-    results.append(("open", opened, mmdb_opened, opened / mmdb_opened, OPEN_LIMIT, "slower at most"))
-    # Texts as the file holds them: the handle converts none at open.
-    opened = best_of(5, lambda: norrith.open(sample, encoding="gbk").close())
-    results.append(("open, encoding='gbk'", opened, mmdb_opened, opened / mmdb_opened, OPEN_LIMIT, "slower at most"))
+    mmdb, each, many = best_in_turns(7, [mmdb_each, norrith_each, lambda: db.lookup_many(addresses)])
+    mmdb_open, utf8_open, gbk_open = best_in_turns(7, [
+        lambda: maxminddb.open_database(export, maxminddb.MODE_MEMORY).close(),
+        lambda: norrith.open(sample).close(),
+        # Texts as the file holds them: the handle converts none at open.
+        lambda: norrith.open(sample, encoding="gbk").close(),
+    ])
+    results = [
+        ("lookup(str) per address", each, mmdb, mmdb / each, LOOKUP_GOAL, "faster"),
+        ("lookup_many(list of str)", many, mmdb, mmdb / many, LOOKUP_MANY_GOAL, "faster"),
+        ("open", utf8_open, mmdb_open, utf8_open / mmdb_open, OPEN_LIMIT, "slower at most"),
+        ("open, encoding='gbk'", gbk_open, mmdb_open, gbk_open / mmdb_open, OPEN_LIMIT, "slower at most"),
+    ]
     reader.close()
     db.close()
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,14 @@ PyObject* LookupMany(PyObject* self, PyObject* given) {
     PyObject* items = PySequence_Fast(given, "lookup_many takes an iterable of addresses");
     if (!items) return nullptr;
     const Py_ssize_t count = PySequence_Fast_GET_SIZE(items);
-    std::vector<uint32_t> addresses(static_cast<size_t>(count));
+    // Left unset: every element is written before it is read.
+    const auto size = static_cast<size_t>(count);
+    std::unique_ptr<uint32_t[]> addresses(new (std::nothrow) uint32_t[size]);
+    std::unique_ptr<norrith_record[]> records(new (std::nothrow) norrith_record[size]);
+    if (!addresses || !records) {
+        Py_DECREF(items);
+        return PyErr_NoMemory();
+    }
     PyObject** item = PySequence_Fast_ITEMS(items);
     for (Py_ssize_t i = 0; i < count; ++i) {
         if (!AddressFromObject(item[i], addresses[static_cast<size_t>(i)])) {
@@ -169,10 +177,9 @@ PyObject* LookupMany(PyObject* self, PyObject* given) {
     Py_DECREF(items);
     // Converting the addresses may have run any Python code, close() too.
     if (!CheckOpen(db)) return nullptr;
-    std::vector<norrith_record> records(addresses.size());
     HandleUse use(db);
     Py_BEGIN_ALLOW_THREADS
-    norrith_lookup_many(db->Handle, addresses.data(), addresses.size(), records.data());
+    norrith_lookup_many(db->Handle, addresses.get(), size, records.get());
     Py_END_ALLOW_THREADS
     PyObject* list = PyList_New(count);
     if (!list) return nullptr;

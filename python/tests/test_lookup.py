@@ -2,6 +2,7 @@
 
 import ipaddress
 import pickle
+import random
 
 import pytest
 
@@ -116,3 +117,23 @@ def test_the_module_reads_well_in_help():
     for function in (norrith.open, norrith.Database.lookup, norrith.Database.lookup_many, norrith.Database.search,
                      norrith.Database.close, norrith.Record._asdict):
         assert function.__doc__
+
+
+def test_text_addresses_read_as_ipaddress_reads_them(db):
+    rng = random.Random(7)
+    pieces = ["0", "1", "9", "10", "99", "100", "199", "255", "256", "300", "999", "00", "01", "010", "0255",
+              "", " ", "+1", "-1", "a", "٣"]
+    texts = [".".join(rng.choice(pieces) for _ in range(rng.choice((3, 4, 4, 4, 5)))) for _ in range(20_000)]
+    texts += [".".join(str(rng.randrange(256)) for _ in range(4)) for _ in range(2_000)]
+    for text in texts:
+        try:
+            expected = int(ipaddress.IPv4Address(text))
+        except ValueError:
+            expected = None
+        try:
+            ours = db.lookup(text)
+        except ValueError:
+            assert expected is None, text
+        else:
+            assert expected is not None, text
+            assert ours == db.lookup(expected), text
