@@ -1,6 +1,5 @@
 #include "Address.h"
 
-#include <bit>
 #include <cstring>
 
 namespace pynorrith {
@@ -8,51 +7,25 @@ namespace {
 
 // Four decimal octets without leading zeros, as ipaddress reads them: "010"
 // would be octal to inet_aton and decimal to others, so it is refused.
-// The characters are classified all at once and the octets computed
-// without a branch each: parsing digit by digit took more of a batch's time
-// per address than the lookup.
 bool ParseDotted(const char* text, Py_ssize_t size, uint32_t& address) {
-    if (size < 7 || size > 15) return false;
-    // Bytes before the text, so that an octet's hundreds can be read before
-    // an octet of one digit at the start; they count as digit 0. Both
-    // copies are of 8 bytes, which the compiler makes two moves each: the
-    // second may overlap the first, and texts here end in a NUL that the
-    // first may read.
-    constexpr int kPad = 3;
-    alignas(16) unsigned char bytes[kPad + 16 + 13];
-    std::memset(bytes, '0', sizeof bytes);
-    unsigned char* const chars = bytes + kPad;
-    std::memcpy(chars, text, 8);
-    std::memcpy(chars + size - 8, text + size - 8, 8);
-    const unsigned inText = (1u << size) - 1;
-    unsigned dots = 0;
-    unsigned bad = 0;
-    for (unsigned i = 0; i < 16; ++i) {
-        const unsigned c = chars[i];
-        const unsigned isDot = c == '.';
-        dots |= isDot << i;
-        bad |= ((inText >> i) & 1u) & !(isDot | (c - '0' < 10u));
-    }
-    dots &= inText;
-    int ends[4];
-    for (int k = 0; k < 3; ++k) {
-        ends[k] = std::countr_zero(dots | (1u << 16));  // 16 where a dot is missing, refused below
-        dots &= dots - 1;
-    }
-    bad |= dots != 0;  // a fourth dot
-    ends[3] = static_cast<int>(size);
     uint32_t value = 0;
-    int start = 0;
+    Py_ssize_t i = 0;
     for (int k = 0; k < 4; ++k) {
-        const int length = ends[k] - start;
-        const unsigned char* last = chars + ends[k] - 1;
-        const unsigned octet = (last[0] - '0') + (length >= 2) * 10u * (last[-1] - '0') +
-                               (length >= 3) * 100u * (last[-2] - '0');
-        bad |= (length < 1) | (length > 3) | (octet > 255) | ((length > 1) & (chars[start] == '0'));
-        value = (value << 8) | (octet & 255u);
-        start = ends[k] + 1;
+        if (k > 0) {
+            if (i >= size || text[i] != '.') return false;
+            ++i;
+        }
+        const Py_ssize_t begin = i;
+        uint32_t octet = 0;
+        while (i < size && i - begin < 3 && text[i] >= '0' && text[i] <= '9') {
+            octet = octet * 10 + static_cast<uint32_t>(text[i] - '0');
+            ++i;
+        }
+        const Py_ssize_t digits = i - begin;
+        if (digits == 0 || octet > 255 || (digits > 1 && text[begin] == '0')) return false;
+        value = (value << 8) | octet;
     }
-    if (bad) return false;
+    if (i != size) return false;
     address = value;
     return true;
 }
