@@ -163,8 +163,4 @@ PyObject* TextObject(const char* text, bool utf8) {
     return utf8 ? PyUnicode_DecodeUTF8(text, size, "replace") : PyBytes_FromStringAndSize(text, size);
 }
 
-PyObject* RecordFrom(const norrith_record& record, bool utf8) {
-    return NewRecord(record, TextObject(record.region, utf8), TextObject(record.org, utf8));
-}
-
 }  // namespace pynorrith

@@ -25,7 +25,4 @@ PyObject* NewRecord(const norrith_record& record, PyObject* region, PyObject* or
 // handle, bytes from a GBK one.
 PyObject* TextObject(const char* text, bool utf8);
 
-// NewRecord with both texts converted.
-PyObject* RecordFrom(const norrith_record& record, bool utf8);
-
 }  // namespace pynorrith
