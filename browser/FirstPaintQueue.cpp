@@ -1,6 +1,7 @@
 #include "FirstPaintQueue.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWidget>
 
 FirstPaintQueue* FirstPaintQueue::Of(QWidget* window)
@@ -31,20 +32,27 @@ void FirstPaintQueue::Post(QObject* context, std::function<void()> work)
     QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
 }
 
+void FirstPaintQueue::Release()
+{
+    // The picture may still wait in the connection's buffer, and work that
+    // takes long would keep it there: it goes out first.
+    QGuiApplication::sync();
+    std::vector<Waiting> waiting;
+    waiting.swap(FWaiting);
+    for (Waiting& item : waiting) {
+        if (item.Context != nullptr)
+            Post(item.Context, std::move(item.Work));
+    }
+}
+
 bool FirstPaintQueue::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window's own paint event comes first among its widgets', and the
-    // picture reaches the screen before the event loop takes the next event.
+    // The window's own paint event comes first among its widgets'; the
+    // picture is whole once the event loop takes the next event.
     if (watched == FWindow && event->type() == QEvent::Paint && !FPainted) {
         FPainted = true;
         FWindow->removeEventFilter(this);
-        std::vector<Waiting> waiting;
-        waiting.swap(FWaiting);
-        // Queued, so that the picture goes out first.
-        for (Waiting& item : waiting) {
-            if (item.Context != nullptr)
-                Post(item.Context, std::move(item.Work));
-        }
+        QMetaObject::invokeMethod(this, &FirstPaintQueue::Release, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -30,6 +30,7 @@ protected:
 private:
     explicit FirstPaintQueue(QWidget* window);
     void Post(QObject* context, std::function<void()> work);
+    void Release();
 
     struct Waiting {
         QPointer<QObject> Context;

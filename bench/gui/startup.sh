@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Start-up time of brevand with a database on its command line against a
+# minimal Qt Widgets program that shows an empty QMainWindow, both built in the
+# same tree and timed in turns on the same virtual X server (Xvfb, no window
+# manager) from process start to the first pixels their window shows. Prints
+# each one's median and the ratio of the medians; the goal is at most 1.2.
+#
+#   bash bench/gui/startup.sh [BUILD_DIR] [DATABASE]
+#
+# BUILD_DIR (default build-bench) is configured with -DBREVAND_BENCHMARKS=ON;
+# the script builds the three programs it needs there. DATABASE defaults to
+# BUILD_DIR/sample.dat, made by scripts/make-sample.sh when missing. ROUNDS
+# (default 21) is how many times each program starts.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build-bench}
+database=${2:-$build/sample.dat}
+rounds=${ROUNDS:-21}
+
+if [ -z "${BREVAND_ON_XVFB:-}" ]; then
+  cmake --build "$build" --target brevand startup_minimal_window first_paint norrith_cli >/dev/null
+  [ -f "$database" ] || NORRITH="$build/tools/cli/norrith" bash "$root/scripts/make-sample.sh" "$database"
+  export BREVAND_ON_XVFB=1
+  exec xvfb-run -a -s '-screen 0 1280x900x24' bash "$0" "$build" "$database"
+fi
+
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+brevand=$build/browser/brevand
+minimal=$build/bench/gui/startup_minimal_window
+first_paint=$build/bench/gui/first_paint
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# One start of each first, untimed, so that both find their files in the
+# page cache.
+"$first_paint" "$brevand" "$database" >/dev/null
+"$first_paint" "$minimal" >/dev/null
+
+brevand_times=()
+minimal_times=()
+for _ in $(seq 1 "$rounds"); do
+  brevand_times+=("$("$first_paint" "$brevand" "$database")")
+  minimal_times+=("$("$first_paint" "$minimal")")
+done
+
+brevand_ms=$(printf '%s\n' "${brevand_times[@]}" | median)
+minimal_ms=$(printf '%s\n' "${minimal_times[@]}" | median)
+echo "brevand $(basename "$database"): median ${brevand_ms} ms  (${brevand_times[*]})"
+echo "minimal QMainWindow: median ${minimal_ms} ms  (${minimal_times[*]})"
+awk -v b="$brevand_ms" -v m="$minimal_ms" 'BEGIN {printf "ratio: %.2f (goal: at most 1.20)\n", b / m}'
