@@ -1,6 +1,7 @@
 #include "QtChineseTexts.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTranslator>
 
 bool QtChineseTexts::Install(QCoreApplication& app, const QString& folder)
@@ -11,5 +12,9 @@ bool QtChineseTexts::Install(QCoreApplication& app, const QString& folder)
         delete translator;
         return false;
     }
+    // The sizes and dates that Qt writes beside its translated texts (the file
+    // dialog's columns) come from the default locale: Chinese too, or a
+    // Chinese dialog lists "100 bytes".
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     return true;
 }

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "CanvasText.h"
+#include "FileDialogColumns.h"
 #include "FirstPaintQueue.h"
 #include "GbkText.h"
 #include "IPEdit.h"
@@ -222,6 +223,7 @@ void TForm1::CreateFileDialog()
     OP->setFileMode(QFileDialog::ExistingFile);
     OP->setAcceptMode(QFileDialog::AcceptOpen);
     OP->setSizeGripEnabled(true);
+    FileDialogColumns::Install(OP);
 }
 
 void TForm1::SetTabOrder()
