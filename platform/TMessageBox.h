@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+class QSpacerItem;
+
 // A message box wide enough for its whole title. Qt sizes a box for its text
 // and buttons and leaves the title a fixed 50 pixels beside its text, but a
 // window manager's title bar also holds an icon and up to five buttons, and
@@ -16,6 +18,13 @@ public:
     static int TitleBarWidth(const QString& title, const QFont& font);
 
 protected:
-    // Qt fixes the box's size as it shows; it is widened after that.
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void MakeRoomForTitle();
+
+    // An item of the box's layout as wide as the title needs: Qt's own
+    // sizing, which runs again whenever the layout changes, takes it in. The
+    // layout owns it; Qt makes a new layout when a box gains parts.
+    QSpacerItem* FTitleRoom = nullptr;
 };

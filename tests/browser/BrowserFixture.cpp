@@ -64,6 +64,8 @@ void ModalCatcher::Poll()
         seen.Text = box->text();
         seen.Icon = box->icon();
         seen.ButtonCount = int(box->buttons().size());
+        seen.Width = box->width();
+        seen.Font = box->font();
         if (FStatusText)
             seen.StatusWhenShown = FStatusText();
         Boxes.push_back(seen);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QFont>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -46,6 +47,8 @@ struct SeenBox {
     QString Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     int ButtonCount = 0;
+    int Width = 0;       // as shown, after any widening
+    QFont Font;
     QString StatusWhenShown;  // the main window's status text at that moment
 };
 

@@ -3,10 +3,13 @@
 # 1280 x 900. At 150% scaling its whole frame lies on the screen. At 100%,
 # started with a database on the command line, it maximises to the screen's
 # width, Ctrl+C in the grid then puts the first record's line on the
-# clipboard, and Ctrl+O shows the file dialog with Qt's Chinese title.
+# clipboard, and Ctrl+O shows the file dialog with Qt's Chinese title. Every
+# box the program shows is wide enough for openbox to show its whole title, at
+# 100% scaling and, for the narrowest box, at 150% and 200%.
 set -euo pipefail
 brevand=${1:?path of the brevand executable}
 norrith=${2:?path of the norrith tool}
+title_text_width=${3:?path of the title_text_width tool}
 
 if [ -z "${BREVAND_ON_XVFB:-}" ]; then
   export BREVAND_ON_XVFB=1
@@ -81,7 +84,8 @@ wait_for bash -c '! xdotool search --onlyvisible --name Brevand >/dev/null 2>&1'
 
 # 2. At 100%, with a database on the command line: maximise, then Ctrl+C.
 "$brevand" "$work/test.dat" &
-pids+=($!)
+run=$!
+pids+=("$run")
 wait_for find_window || fail "no window at 100%"
 width() { xwininfo -id "$window" | awk '/^  Width:/ {print $2}'; }
 [ "$(width)" -eq 818 ] || fail "first width $(width), expected 818"
@@ -104,4 +108,76 @@ echo "copied: $first_line"
 xdotool key --clearmodifiers ctrl+o
 dialog_up() { xdotool search --onlyvisible --name '^打开$' >/dev/null 2>&1; }
 wait_for dialog_up || fail "no file dialog titled 打开: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
-echo "PASS: fits the screen at 150%, maximises under openbox, Ctrl+C copies the first record, Qt's texts in Chinese"
+echo "file dialog titled 打开"
+kill "$run"
+wait "$run" 2>/dev/null || true
+
+# 3. Each box's frame is at least as wide as its title needs: the title's
+# text in openbox's title font (the default theme's, sans 8 bold) and, beside
+# it, the icon, the three buttons and the padding. A box 121 wide showed
+# "抱歉" as "...", one 151 wide showed it whole: 128 pixels of room is more
+# than enough.
+title_room=128
+box=
+find_box() {
+  box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+  [ -n "$box" ] && xprop -id "$box" _NET_FRAME_EXTENTS | grep -q '='
+}
+# Waits for the box titled $1 from the program $2, checks its frame against
+# its title and closes it with its OK button.
+check_box() {
+  local title=$1 program=$2 what=$3 info width l r t b frame needed
+  wait_for find_box "$title" || fail "no box titled $title ($what): $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+  info=$(xwininfo -id "$box")
+  width=$(awk '/^  Width:/ {print $2}' <<<"$info")
+  read -r l r t b < <(xprop -id "$box" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  frame=$((l + width + r))
+  needed=$(($(QT_QPA_PLATFORM=offscreen "$title_text_width" sans 8 "$title" 2>/dev/null) + title_room))
+  [ "$frame" -ge "$needed" ] || fail "box $title ($what): frame $frame wide, its title needs $needed"
+  echo "box $title ($what): frame $frame wide, title needs $needed"
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key --clearmodifiers Return
+  wait_for bash -c "! xdotool search --onlyvisible --name '^$title\$' >/dev/null 2>&1" || fail "box $title stayed"
+}
+start() {
+  "$@" &
+  run=$!
+  pids+=("$run")
+}
+stop() {
+  kill "$run" 2>/dev/null || true
+  wait "$run" 2>/dev/null || true
+}
+
+printf 'not a database' >"$work/broken.dat"
+start "$brevand" "$work/broken.dat"
+check_box 抱歉 "$run" "not a database"
+stop
+start "$brevand" "$work/missing.dat"
+check_box Brevand "$run" "error report"
+stop
+
+# The search boxes, typed as a user would: from the grid, Tab to the search
+# kind and the search text, Tab to the search button and Enter.
+search() {
+  local kind=$1 text=$2
+  wait_for find_window || fail "no window for the search"
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool key --clearmodifiers Tab
+  [ "$kind" = area ] && xdotool key --clearmodifiers Down
+  xdotool key --clearmodifiers Tab
+  xdotool type --clearmodifiers "$text"
+  xdotool key --clearmodifiers Tab Return
+}
+start "$brevand" "$work/test.dat"
+search area zzz
+check_box 抱歉 "$run" "no more matches"
+stop
+for scale in 1 1.5 2; do
+  QT_SCALE_FACTOR=$scale start "$brevand" "$work/test.dat"
+  search address 1.2.3
+  check_box 抱歉 "$run" "invalid address at ${scale}x"
+  stop
+done
+
+echo "PASS: fits the screen at 150%, maximises under openbox, Ctrl+C copies the first record, Qt's texts in Chinese, every box wide enough for its title"
