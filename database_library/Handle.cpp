@@ -14,9 +14,9 @@ namespace {
 
 // The rest of an open once the image is in: the checks, then what the
 // handle's encoding needs.
-std::unique_ptr<norrith_db> Finish(std::unique_ptr<norrith_db> handle, const char* name) {
+std::unique_ptr<norrith_db> Finish(std::unique_ptr<norrith_db> handle, unsigned flags, const char* name) {
     if (!ValidateDatabase(handle->Database)) return nullptr;
-    if (handle->Utf8) {
+    if ((flags & NORRITH_UTF8) != 0) {
         handle->Database.Utf8 = TUtf8Texts::Build(handle->Database);
         if (!handle->Database.Utf8)
             throw ENorrithLoadError(ENorrithLoadError::Kind::TooLarge,
@@ -25,25 +25,19 @@ std::unique_ptr<norrith_db> Finish(std::unique_ptr<norrith_db> handle, const cha
     return handle;
 }
 
-std::unique_ptr<norrith_db> NewHandle(unsigned flags) {
-    auto handle = std::make_unique<norrith_db>();
-    handle->Utf8 = (flags & NORRITH_UTF8) != 0;
-    return handle;
-}
-
 }  // namespace
 
 std::unique_ptr<norrith_db> OpenFileHandle(const char* path, unsigned flags, void (*opened)()) {
-    auto handle = NewHandle(flags);
+    auto handle = std::make_unique<norrith_db>();
     if (!ReadFileImage(path, handle->Database.Image, opened)) return nullptr;
-    return Finish(std::move(handle), path);
+    return Finish(std::move(handle), flags, path);
 }
 
 std::unique_ptr<norrith_db> OpenMemoryHandle(const void* bytes, size_t size, unsigned flags) {
     constexpr const char* kName = "(memory)";
-    auto handle = NewHandle(flags);
+    auto handle = std::make_unique<norrith_db>();
     if (!CopyMemoryImage(bytes, size, kName, handle->Database.Image)) return nullptr;
-    return Finish(std::move(handle), kName);
+    return Finish(std::move(handle), flags, kName);
 }
 
 void CopyMessage(const char* text, char* buffer, size_t bufferSize) noexcept {
@@ -57,13 +51,14 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
     const TDatabase& db = handle.Database;
     const uint8_t* entry = EntryAt(db, index);
     out.index = static_cast<uint32_t>(index);
+    const uint32_t recordOffset = Load24(entry + 4);
     out.first = Load32(entry);
-    out.last = EndIpAt(db, Load24(entry + 4));
+    out.last = EndIpAt(db, recordOffset);
     if (db.Utf8) {
         out.region = db.Utf8->Region(index);
         out.org = db.Utf8->Org(index);
     } else {
-        const TTextPair texts = ReadRecordTexts(db, index);
+        const TTextPair texts = ReadRecordTextsAt(db, recordOffset);
         out.region = texts.Region;
         out.org = texts.Org;
     }

@@ -1,4 +1,5 @@
-// What a norrith_db is: one open database and the encoding it gives texts in.
+// What a norrith_db is: one open database. A UTF-8 handle is one whose
+// database holds its texts converted (Database.Utf8).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 
 struct norrith_db {
     norrith::TDatabase Database;
-    bool Utf8 = false;
 };
 
 namespace norrith {

@@ -126,7 +126,7 @@ NORRITH_API uint32_t NORRITH_CDECL norrith_search(const norrith_db* db, uint32_t
     if (!db || !text || !out || start > static_cast<uint32_t>(db->Database.RecordCount)) return 0;
     try {
         std::string gbk;
-        if (db->Utf8) {
+        if (db->Database.Utf8) {
             if (!norrith::EncodeGbk(text, gbk)) return 0;
             text = gbk.c_str();
         }

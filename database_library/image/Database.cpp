@@ -84,6 +84,7 @@ bool ValidateDatabase(TDatabase& db) {
     // Entries follow each other, so they all lie in the file when the last does.
     const uint8_t* entry = ImageAt(image, db.FirstIndexOffset, static_cast<uint32_t>(db.RecordCount) * kEntrySize);
     if (!entry || !EveryEndIpInFile(entry, db.RecordCount, static_cast<uint32_t>(image.Size) - 4)) return false;
+    db.Entries = entry;
 
     PrepareTextEnds(db);
     db.Lookup = std::make_unique<TLookup>();

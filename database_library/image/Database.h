@@ -30,6 +30,9 @@ struct TDatabase {
     TDatabaseImage Image;
     uint32_t FirstIndexOffset = 0;
     int32_t RecordCount = 0;
+    // The first index entry, set once the loader has checked that the whole
+    // index lies in the file.
+    const uint8_t* Entries = nullptr;
 
     // Where texts end, learnt as reads need it: entry b is the offset of the
     // first 0x00 at or after byte b << TextEndShift, 0 until sought. Blocks
@@ -53,14 +56,11 @@ bool HeaderPasses(const uint8_t* header, int64_t fileSize, int32_t& firstIndex, 
 // for a file that breaks a rule. Raises std::bad_alloc when memory runs out.
 bool ValidateDatabase(TDatabase& db);
 
-inline uint64_t EntryOffset(const TDatabase& db, int32_t index) {
-    return db.FirstIndexOffset + static_cast<uint64_t>(index - 1) * kEntrySize;
-}
-
-// The index entry of record `index`: StartIP, then the 3-byte record offset.
-// Never null for a record of an open database, whose index the loader checked.
+// The index entry of record `index`, 1 to RecordCount: StartIP, then the
+// 3-byte record offset. The loader checked the index as a whole, so that a
+// lookup, which reads several entries, pays for no check of its own.
 inline const uint8_t* EntryAt(const TDatabase& db, int32_t index) {
-    return ImageAt(db.Image, EntryOffset(db, index), kEntrySize);
+    return db.Entries + static_cast<size_t>(index - 1) * kEntrySize;
 }
 
 inline uint32_t StartIpOf(const TDatabase& db, int32_t index) { return Load32(EntryAt(db, index)); }

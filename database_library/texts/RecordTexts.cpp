@@ -45,15 +45,8 @@ uint32_t TextEnd(const TDatabase& db, uint32_t offset) {
     return blockEnd == size ? size : FirstZeroFromBlock(db, block + 1);
 }
 
-const char* ReadLocationField(const TDatabase& db, uint32_t& position, bool advance) {
+const char* ReadAnyLocationField(const TDatabase& db, uint32_t& position, bool advance) {
     const TDatabaseImage& image = db.Image;
-    // The usual field: a return redirect straight to an inline text.
-    if (const uint8_t* head = ImageAt(image, position, 4); head && head[0] == 0x02) {
-        if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
-            position += 4;
-            return reinterpret_cast<const char*>(target);
-        }
-    }
     uint64_t at = position;
     bool returns = false;
     uint64_t returnTo = 0;
@@ -86,14 +79,6 @@ const char* ReadLocationField(const TDatabase& db, uint32_t& position, bool adva
     // Positions never exceed 2^24 + 4 past a redirect or the image size, so they fit.
     position = static_cast<uint32_t>(returns ? returnTo : at);
     return text;
-}
-
-TTextPair ReadRecordTexts(const TDatabase& db, int32_t index) {
-    uint32_t position = RecordOffsetOf(db, index) + 4;
-    TTextPair texts;
-    texts.Region = ReadLocationField(db, position);
-    texts.Org = ReadLocationField(db, position);
-    return texts;
 }
 
 }  // namespace norrith

@@ -30,14 +30,36 @@ uint32_t TextEnd(const TDatabase& db, uint32_t offset);
 // sought, and when the next field would begin there, `position` is left at
 // kEndNotSought.
 constexpr uint32_t kEndNotSought = UINT32_MAX;
-const char* ReadLocationField(const TDatabase& db, uint32_t& position, bool advance = true);
+const char* ReadAnyLocationField(const TDatabase& db, uint32_t& position, bool advance);
+// Most fields are a return redirect straight to an inline text: read here,
+// in the caller, and every other form out of line.
+NORRITH_HOT const char* ReadLocationField(const TDatabase& db, uint32_t& position, bool advance = true) {
+    const TDatabaseImage& image = db.Image;
+    if (const uint8_t* head = ImageAt(image, position, 4); head && head[0] == 0x02) {
+        if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
+            position += 4;
+            return reinterpret_cast<const char*>(target);
+        }
+    }
+    return ReadAnyLocationField(db, position, advance);
+}
 
-// The Region and Org of record `index`, which must exist.
 struct TTextPair {
     const char* Region;
     const char* Org;
 };
-TTextPair ReadRecordTexts(const TDatabase& db, int32_t index);
+// The Region and Org of the record at `recordOffset`, where its EndIP is.
+NORRITH_HOT TTextPair ReadRecordTextsAt(const TDatabase& db, uint32_t recordOffset) {
+    uint32_t position = recordOffset + 4;
+    TTextPair texts;
+    texts.Region = ReadLocationField(db, position);
+    texts.Org = ReadLocationField(db, position);
+    return texts;
+}
+// The same for record `index`, which must exist.
+inline TTextPair ReadRecordTexts(const TDatabase& db, int32_t index) {
+    return ReadRecordTextsAt(db, RecordOffsetOf(db, index));
+}
 
 // The offset of a text ReadLocationField() returned; the empty text is at
 // the image's size, its trailing 0x00.
