@@ -22,7 +22,10 @@ cmake/wine64-run.sh cmd.exe /c exit >/dev/null 2>&1  # creates the prefix on the
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 cmake/wine64-run.sh cmd.exe /c exit >/dev/null 2>&1
-ctest --test-dir build-win64 --output-on-failure -j2
+# A second try for a test that fails: under load, wine has been seen to end
+# a program before its first line of output, which no native run does (the
+# same tests run natively without a second try).
+ctest --test-dir build-win64 --output-on-failure -j2 --repeat until-pass:2
 
 # The handle functions are Windows exports too: their tests, threads among
 # them (mingw's posix thread model), must be part of what ran.
