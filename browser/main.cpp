@@ -4,6 +4,8 @@
 
 #include "CommandLineOptions.h"
 #include "DesktopIntegration.h"
+#include "FirstPaintQueue.h"
+#include "FontconfigWarmUp.h"
 #include "QtChineseTexts.h"
 #include "VIPU.h"
 
@@ -15,19 +17,25 @@ int main(int argc, char* argv[])
     if (options.Do != CommandLineOptions::Action::Run)
         return options.Answer();
 
+    const FontconfigWarmUp fonts;
+
     // Qt's own options are not taken from the command line: a file named
     // like one ("-style") must reach the window as it was given.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevand"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/brevand/brevand-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/brevand/brevand-16.png"), QSize(16, 16));
-    QApplication::setWindowIcon(icon);
     QtChineseTexts::Install(app);
 
     TForm1 form;
     auto* desktop = new DesktopIntegration(&form);
+    // Reading the icon's pictures can wait: the window manager shows the
+    // icon as soon as it is there.
+    FirstPaintQueue::Of(&form)->Then(&form, [] {
+        QIcon icon;
+        icon.addFile(QStringLiteral(":/brevand/brevand-32.png"), QSize(32, 32));
+        icon.addFile(QStringLiteral(":/brevand/brevand-16.png"), QSize(16, 16));
+        QApplication::setWindowIcon(icon);
+    });
     form.show();
     if (!options.File.isEmpty())
         desktop->OpenAtStart(options.File);

@@ -7,13 +7,13 @@
 #
 #   bash bench/gui/startup.sh [BUILD_DIR] [DATABASE]
 #
-# BUILD_DIR (default build-bench) is configured with -DBREVAND_BENCHMARKS=ON;
+# BUILD_DIR (default build-release) is configured with -DBREVAND_BENCHMARKS=ON;
 # the script builds the three programs it needs there. DATABASE defaults to
 # BUILD_DIR/sample.dat, made by scripts/make-sample.sh when missing. ROUNDS
 # (default 21) is how many times each program starts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build-bench}
+build=${1:-$root/build-release}
 database=${2:-$build/sample.dat}
 rounds=${ROUNDS:-21}
 

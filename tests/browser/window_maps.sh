@@ -54,8 +54,14 @@ fi
 hints=$(xprop -id "$id" WM_NORMAL_HINTS)
 grep -q "minimum size: 818 by $height" <<<"$hints" || { echo "FAIL: $hints"; exit 1; }
 if grep -q "maximum size" <<<"$hints"; then echo "FAIL: $hints"; exit 1; fi
-# The application icon, in its two sizes.
-icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' || true)
+# The application icon, in its two sizes: set once the window has first
+# painted.
+icons=
+for _ in $(seq 1 50); do
+  icons=$(xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' || true)
+  if grep -q 'Icon (32 x 32)' <<<"$icons" && grep -q 'Icon (16 x 16)' <<<"$icons"; then break; fi
+  sleep 0.1
+done
 grep -q 'Icon (32 x 32)' <<<"$icons" || { echo "FAIL: no 32 x 32 icon"; exit 1; }
 grep -q 'Icon (16 x 16)' <<<"$icons" || { echo "FAIL: no 16 x 16 icon"; exit 1; }
 echo "PASS: the main window maps with its title, size limits and icon"
