@@ -35,10 +35,17 @@ const char* ReadAnyLocationField(const TDatabase& db, uint32_t& position, bool a
 // in the caller, and every other form out of line.
 NORRITH_HOT const char* ReadLocationField(const TDatabase& db, uint32_t& position, bool advance = true) {
     const TDatabaseImage& image = db.Image;
-    if (const uint8_t* head = ImageAt(image, position, 4); head && head[0] == 0x02) {
-        if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
-            position += 4;
-            return reinterpret_cast<const char*>(target);
+    if (const uint8_t* head = ImageAt(image, position, 4)) {
+        if (head[0] == 0x02) {
+            if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
+                position += 4;
+                return reinterpret_cast<const char*>(target);
+            }
+        } else if (head[0] == 0x00) {
+            return EmptyText;  // an empty field leaves the position where it is
+        } else if (!advance && head[0] > 0x02 && head[0] != 0xFF) {
+            position = kEndNotSought;  // an inline text, whose end is not wanted
+            return reinterpret_cast<const char*>(head);
         }
     }
     return ReadAnyLocationField(db, position, advance);
@@ -53,7 +60,7 @@ NORRITH_HOT TTextPair ReadRecordTextsAt(const TDatabase& db, uint32_t recordOffs
     uint32_t position = recordOffset + 4;
     TTextPair texts;
     texts.Region = ReadLocationField(db, position);
-    texts.Org = ReadLocationField(db, position);
+    texts.Org = ReadLocationField(db, position, false);  // nothing is read after the Org
     return texts;
 }
 // The same for record `index`, which must exist.
