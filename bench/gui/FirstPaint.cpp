@@ -28,9 +28,16 @@ int IgnoreErrors(Display*, XErrorEvent*)
     return 0;
 }
 
+// Asks the program to end, and makes it after two seconds.
 void EndChild(pid_t child)
 {
     kill(child, SIGTERM);
+    for (int tries = 0; tries < 200; ++tries) {
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }
 

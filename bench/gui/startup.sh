@@ -3,7 +3,9 @@
 # minimal Qt Widgets program that shows an empty QMainWindow, both built in the
 # same tree and timed in turns on the same virtual X server (Xvfb, no window
 # manager) from process start to the first pixels their window shows. Prints
-# each one's median and the ratio of the medians; the goal is at most 1.2.
+# each one's median and the ratio of the medians, the goal being at most 1.2,
+# and the ratio of the fastest starts, which other work on the machine
+# disturbs least.
 #
 #   bash bench/gui/startup.sh [BUILD_DIR] [DATABASE]
 #
@@ -50,4 +52,7 @@ brevand_ms=$(printf '%s\n' "${brevand_times[@]}" | median)
 minimal_ms=$(printf '%s\n' "${minimal_times[@]}" | median)
 echo "brevand $(basename "$database"): median ${brevand_ms} ms  (${brevand_times[*]})"
 echo "minimal QMainWindow: median ${minimal_ms} ms  (${minimal_times[*]})"
+brevand_best=$(printf '%s\n' "${brevand_times[@]}" | sort -n | head -n1)
+minimal_best=$(printf '%s\n' "${minimal_times[@]}" | sort -n | head -n1)
 awk -v b="$brevand_ms" -v m="$minimal_ms" 'BEGIN {printf "ratio: %.2f (goal: at most 1.20)\n", b / m}'
+awk -v b="$brevand_best" -v m="$minimal_best" 'BEGIN {printf "ratio of the fastest starts: %.2f (%s ms against %s ms)\n", b / m, b, m}'
