@@ -21,7 +21,7 @@ FirstPaintQueue::FirstPaintQueue(QWidget* window)
 
 void FirstPaintQueue::Then(QObject* context, std::function<void()> work)
 {
-    if (FPainted)
+    if (FReleased)
         Post(context, std::move(work));
     else
         FWaiting.push_back({context, std::move(work)});
@@ -34,9 +34,10 @@ void FirstPaintQueue::Post(QObject* context, std::function<void()> work)
 
 void FirstPaintQueue::Release()
 {
-    // The picture may still wait in the connection's buffer, and work that
-    // takes long would keep it there: it goes out first.
+    // The X server may not have drawn the picture yet, and long work now
+    // would take the processor from it: wait until it has.
     QGuiApplication::sync();
+    FReleased = true;
     std::vector<Waiting> waiting;
     waiting.swap(FWaiting);
     for (Waiting& item : waiting) {

@@ -38,5 +38,6 @@ private:
     };
     QWidget* FWindow;
     bool FPainted = false;
+    bool FReleased = false;  // painted, and the picture on the screen
     std::vector<Waiting> FWaiting;
 };
