@@ -4,15 +4,14 @@
 # compile each source once between them. Build folders configured before
 # keep the compiler they were configured with.
 #
-# The cache is a folder of this checkout, build-ccache/, so that a fresh
-# clone starts cold and two checkouts never share objects. Set
-# BREVAND_CCACHE=OFF to build without it.
+# The cache is ccache's own (~/.cache/ccache, or CCACHE_DIR), shared by
+# every checkout: paths are hashed relative to the checkout, so a second
+# clone compiles only what differs. Set BREVAND_CCACHE=OFF to build without
+# it.
 if [ "${BREVAND_CCACHE:-ON}" != OFF ] && command -v ccache >/dev/null 2>&1; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache
-  export CCACHE_DIR=${CCACHE_DIR:-$root/build-ccache}
   # Paths under the checkout are hashed relative to the build folder, so
   # that build-release/ and build-deb/ share the objects of one source.
   export CCACHE_BASEDIR=$root
-  export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
 fi
