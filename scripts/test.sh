@@ -23,8 +23,11 @@ source scripts/compiler-cache.sh
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-2} CTEST_OUTPUT_ON_FAILURE=1
 
 library_lane() {
+  # Debug keeps the assertions; -O1 is what the sanitizers' makers advise,
+  # and runs the tests faster than -O0.
   stage 'library and tool under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)' \
-    'BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_SANITIZE=ON
+    'BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_SANITIZE=ON \
+       "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1"
      ctest --test-dir build-sanitize'
   # Only the thread tests: ThreadSanitizer slows everything it runs severalfold.
   stage 'handle thread tests under ThreadSanitizer (build-tsan/)' \

@@ -13,20 +13,37 @@ program=${2:?usage: window-screenshot.sh OUTPUT.png PROGRAM [ARGUMENTS...]}
 shift 2
 settle=${SCREENSHOT_SETTLE_SECONDS:-2}
 
+# A program that ends before its window shows is shown with its output and
+# started once more, on a new server: on a loaded machine a start has been
+# seen to end so once, and not again.
 if [ -z "${SCREENSHOT_ON_XVFB:-}" ]; then
   export SCREENSHOT_ON_XVFB=1
-  exec xvfb-run -a -s '-screen 0 1280x1024x24' bash "$0" "$out" "$program" "$@"
+  status=0
+  xvfb-run -a -s '-screen 0 1280x1024x24' bash "$0" "$out" "$program" "$@" || status=$?
+  if [ "$status" -eq 3 ]; then
+    echo "window-screenshot: starting $(basename "$program") once more" >&2
+    status=0
+    xvfb-run -a -s '-screen 0 1280x1024x24' bash "$0" "$out" "$program" "$@" || status=$?
+  fi
+  exit "$status"
 fi
 
 unset QT_QPA_PLATFORM
-"$program" "$@" >/dev/null 2>&1 &
+log=$(mktemp)
+"$program" "$@" >"$log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -f "$log"' EXIT
 
 class=$(basename "$program")
 geometry=
 for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || { echo "window-screenshot: $class ended before its window showed" >&2; exit 1; }
+  if ! kill -0 "$pid" 2>/dev/null; then
+    status=0
+    wait "$pid" || status=$?
+    echo "window-screenshot: $class ended before its window showed (exit status $status); its output:" >&2
+    tail -n 20 "$log" >&2
+    exit 3
+  fi
   # Lines like: 0x400007 "title": ("brevand" "brevand")  818x475+0+0  +0+0
   for id in $(xwininfo -root -children 2>/dev/null | grep -F "(\"$class\" " | awk '{ print $1 }'); do
     info=$(xwininfo -id "$id" 2>/dev/null) || continue
