@@ -15,6 +15,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 failures=0
+# Output piped into grep is read whole (grep >/dev/null, not grep -q): a
+# writer cut off by grep -q's early exit dies of SIGPIPE, which pipefail
+# would report as a failed check.
 fail() { echo "test-install: FAIL: $*" >&2; failures=$((failures + 1)); }
 ok() { echo "test-install: ok: $*"; }
 
@@ -35,7 +38,7 @@ grep -q $'^127.0.0.1\t' "$work/run.log" || fail "the run command showed no looku
 grep -q 'brevand build-run/sample.dat\|brevand .*/build-run/sample.dat' "$work/run.log" ||
   fail "the run command did not say how to start Brevand on a desktop"
 picture=$(sed -n 's/^The window: //p' "$work/run.log")
-if [ -z "$picture" ] || ! file "$picture" | grep -q 'PNG image data, [0-9]\{3,\} x [0-9]\{3,\}'; then
+if [ -z "$picture" ] || ! file "$picture" | grep 'PNG image data, [0-9]\{3,\} x [0-9]\{3,\}' >/dev/null; then
   fail "no PNG picture of the window: '$picture'"
 elif [ "$(stat -c %s "$picture")" -lt 4000 ]; then
   fail "the picture of the window is nearly empty: $picture"
@@ -62,10 +65,10 @@ python_module=$(ls "$prefix"/lib/python3/dist-packages/norrith/__init__.cpython-
 [ -n "$python_module" ] || fail "the install has no Python module lib/python3/dist-packages/norrith/__init__.cpython-*.so"
 for size in 16 22 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/org.brevand.Brevand.png
-  file "$icon" 2>/dev/null | grep -q "PNG image data, $size x $size" || fail "no $size-pixel icon: $icon"
+  file "$icon" 2>/dev/null | grep "PNG image data, $size x $size" >/dev/null || fail "no $size-pixel icon: $icon"
 done
 [ "$(readlink "$prefix/lib/libnorrith.so")" = libnorrith.so.1 ] || fail "libnorrith.so does not link to libnorrith.so.1"
-readelf -d "$prefix/lib/libnorrith.so.1" | grep -q 'SONAME.*\[libnorrith.so.1\]' || fail "the library's SONAME is not libnorrith.so.1"
+readelf -d "$prefix/lib/libnorrith.so.1" | grep 'SONAME.*\[libnorrith.so.1\]' >/dev/null || fail "the library's SONAME is not libnorrith.so.1"
 runpath=$(readelf -d "$prefix/bin/brevand" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
 [ "$runpath" = '$ORIGIN/../lib' ] || fail "installed brevand has the run path '$runpath'"
 # The tool carries its own library and C++ runtime, for a fast start.
@@ -272,9 +275,9 @@ else
   [ -f "$work/deb/usr/lib/$multiarch/libnorrith.so.1" ] || [ -L "$work/deb/usr/lib/$multiarch/libnorrith.so.1" ] ||
     fail "the package has no /usr/lib/$multiarch/libnorrith.so.1"
   for program in brevand norrith; do
-    readelf -d "$work/deb/usr/bin/$program" | grep -q 'R\(UN\)\?PATH' && fail "the packaged $program has a run path"
+    readelf -d "$work/deb/usr/bin/$program" | grep 'R\(UN\)\?PATH' >/dev/null && fail "the packaged $program has a run path"
   done
-  readelf -d "$work/deb/usr/bin/brevand" | grep -q 'NEEDED.*\[libnorrith.so.1\]' ||
+  readelf -d "$work/deb/usr/bin/brevand" | grep 'NEEDED.*\[libnorrith.so.1\]' >/dev/null ||
     fail "the packaged brevand does not need libnorrith.so.1"
   depends=$(dpkg-deb -f "$program_deb" Depends)
   for needed in qt6-qpa-plugins fonts-wqy-microhei qt6-translations-l10n libc6 libqt6widgets6; do
@@ -284,8 +287,8 @@ else
     fail "the packaged norrith.pc does not give the version $version"
   grep -q "^prefix=/usr\$" "$work/deb/usr/lib/$multiarch/pkgconfig/norrith.pc" ||
     fail "the packaged norrith.pc does not name the prefix /usr"
-  dpkg-deb -c "$dev_deb" | grep -q ' \./usr/share/man/man3/norrith\.3\.gz$' || fail "libnorrith-dev has no norrith.3"
-  dpkg-deb -c "$dev_deb" | grep -q ' \./usr/share/man/man3/norrith_open\.3\.gz -> norrith\.3\.gz$' ||
+  dpkg-deb -c "$dev_deb" | grep ' \./usr/share/man/man3/norrith\.3\.gz$' >/dev/null || fail "libnorrith-dev has no norrith.3"
+  dpkg-deb -c "$dev_deb" | grep ' \./usr/share/man/man3/norrith_open\.3\.gz -> norrith\.3\.gz$' >/dev/null ||
     fail "libnorrith-dev has no norrith_open.3 leading to norrith.3"
   # The module where Debian's Python looks, finding the library of brevand
   # in the loader's folders.
