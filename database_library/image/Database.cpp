@@ -78,11 +78,10 @@ bool ValidateDatabase(TDatabase& db) {
     const uint8_t* header = ImageAt(image, 0, kHeaderSize);
     int32_t firstIndex, lastIndex;
     if (!header || !HeaderPasses(header, image.Size, firstIndex, lastIndex)) return false;
-    db.FirstIndexOffset = static_cast<uint32_t>(firstIndex);
     db.RecordCount = (lastIndex - firstIndex) / static_cast<int32_t>(kEntrySize) + 1;
 
     // Entries follow each other, so they all lie in the file when the last does.
-    const uint8_t* entry = ImageAt(image, db.FirstIndexOffset, static_cast<uint32_t>(db.RecordCount) * kEntrySize);
+    const uint8_t* entry = ImageAt(image, static_cast<uint32_t>(firstIndex), static_cast<uint32_t>(db.RecordCount) * kEntrySize);
     if (!entry || !EveryEndIpInFile(entry, db.RecordCount, static_cast<uint32_t>(image.Size) - 4)) return false;
     db.Entries = entry;
 

@@ -28,7 +28,6 @@ struct TDatabase {
     TDatabase& operator=(TDatabase&&) noexcept;
 
     TDatabaseImage Image;
-    uint32_t FirstIndexOffset = 0;
     int32_t RecordCount = 0;
     // The first index entry, set once the loader has checked that the whole
     // index lies in the file.
