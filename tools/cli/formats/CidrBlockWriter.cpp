@@ -9,9 +9,7 @@ namespace cli {
 void WriteCidrBlocks(const Database& db, bool bom, std::FILE* stream) {
     const TextRenderer texts(db.TextEncoding());
     LineWriter out(stream);
-    if (bom) out.Buffer() += kUtf8Bom;
-    out.Buffer() += "network,region,org";
-    out.LineDone();
+    WriteCsvHeading(out, bom, "network,region,org");
     std::string textColumns;
     try {
         for (const AddressSpan& span : AnsweringRecords(db)) {

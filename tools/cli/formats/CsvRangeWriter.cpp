@@ -8,9 +8,7 @@ namespace cli {
 void WriteCsvRanges(const Database& db, bool bom, std::FILE* stream) {
     const TextRenderer texts(db.TextEncoding());
     LineWriter out(stream);
-    if (bom) out.Buffer() += kUtf8Bom;
-    out.Buffer() += "start_ip,end_ip,region,org";
-    out.LineDone();
+    WriteCsvHeading(out, bom, "start_ip,end_ip,region,org");
     try {
         for (uint32_t i = 1; i <= db.Count(); ++i) {
             const norrith_record r = db.Record(i);

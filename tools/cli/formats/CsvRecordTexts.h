@@ -1,8 +1,10 @@
-// What the CSV writers of export share: a record's two text columns, and
-// how a record whose texts cannot be written ends the output.
+// What the CSV writers of export share: the heading line, a record's two
+// text columns, and how a record whose texts cannot be written ends the
+// output.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "Csv.h"
@@ -11,6 +13,13 @@
 #include "TextRenderer.h"
 
 namespace cli {
+
+// The byte order mark when asked for, then the heading line.
+inline void WriteCsvHeading(LineWriter& out, bool bom, std::string_view heading) {
+    if (bom) out.Buffer() += kUtf8Bom;
+    out.Buffer() += heading;
+    out.LineDone();
+}
 
 // A line is put in the buffer only once its texts are had, so that on
 // standard output what was written before a bad text is whole lines, as
