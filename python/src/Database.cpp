@@ -375,9 +375,9 @@ PyTypeObject* MakeDatabaseType(PyObject* module) {
                            {Py_tp_methods, Methods},
                            {Py_tp_doc, const_cast<char*>(DatabaseDoc)},
                            {0, nullptr}};
-    PyType_Spec spec = {"norrith.Database", sizeof(DatabaseObject), 0,
+    PyType_Spec shape = {"norrith.Database", sizeof(DatabaseObject), 0,
                         Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, slots};
-    return reinterpret_cast<PyTypeObject*>(PyType_FromModuleAndSpec(module, &spec, nullptr));
+    return reinterpret_cast<PyTypeObject*>(PyType_FromModuleAndSpec(module, &shape, nullptr));
 }
 
 }  // namespace pynorrith

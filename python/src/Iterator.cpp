@@ -86,11 +86,11 @@ PyTypeObject* MakeIteratorType(PyObject* module) {
                            {Py_tp_iternext, reinterpret_cast<void*>(IteratorNext)},
                            {Py_tp_doc, const_cast<char*>("Records of a Database, one library call a step.")},
                            {0, nullptr}};
-    PyType_Spec spec = {"norrith.RecordIterator", sizeof(IteratorObject), 0,
+    PyType_Spec shape = {"norrith.RecordIterator", sizeof(IteratorObject), 0,
                         Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_IMMUTABLETYPE |
                             Py_TPFLAGS_DISALLOW_INSTANTIATION,
                         slots};
-    return reinterpret_cast<PyTypeObject*>(PyType_FromModuleAndSpec(module, &spec, nullptr));
+    return reinterpret_cast<PyTypeObject*>(PyType_FromModuleAndSpec(module, &shape, nullptr));
 }
 
 PyObject* NewRecordIterator(DatabaseObject* db) { return NewIterator(db, nullptr, 0, 1); }

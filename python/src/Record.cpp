@@ -137,9 +137,9 @@ PyTypeObject* MakeRecordType(PyObject* module) {
                            {Py_tp_methods, RecordMethods},
                            {Py_tp_doc, const_cast<char*>(RecordDoc)},
                            {0, nullptr}};
-    PyType_Spec spec = {"norrith.Record", sizeof(RecordObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE,
+    PyType_Spec shape = {"norrith.Record", sizeof(RecordObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE,
                         slots};
-    return reinterpret_cast<PyTypeObject*>(PyType_FromModuleAndSpec(module, &spec, nullptr));
+    return reinterpret_cast<PyTypeObject*>(PyType_FromModuleAndSpec(module, &shape, nullptr));
 }
 
 PyObject* NewRecord(const norrith_record& record, PyObject* region, PyObject* org) {
