@@ -5,13 +5,14 @@
 #include <random>
 
 #include "AddressText.h"
+#include "TestAddresses.h"
 
 namespace {
 
 using cli::ParseDumpAddress;
 using cli::ParseTypedAddress;
 
-constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a << 24 | b << 16 | c << 8 | d; }
+using tooltest::Ip;
 
 TEST(AddressTextTest, TypedAddressesReadAsTheProgramReadsThem) {
     const std::pair<const char*, uint32_t> accepted[] = {

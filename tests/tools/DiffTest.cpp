@@ -7,13 +7,14 @@
 
 #include "QQWryWriter.h"
 #include "ToolRunner.h"
+#include "TestAddresses.h"
 
 namespace {
 
 using tooltest::ToolResult;
 using tooltest::Workspace;
 
-constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a << 24 | b << 16 | c << 8 | d; }
+using tooltest::Ip;
 
 const std::string kChinese = "\xD6\xD0\xCE\xC4";  // 中文 in GBK
 

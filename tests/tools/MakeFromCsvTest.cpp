@@ -7,6 +7,7 @@
 
 #include "QQWryWriter.h"
 #include "ToolRunner.h"
+#include "TestAddresses.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using tooltest::ToolResult;
 using tooltest::Workspace;
 using Args = std::vector<std::string>;
 
-constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a << 24 | b << 16 | c << 8 | d; }
+using tooltest::Ip;
 
 // Makes a database of `input` with `options` and dumps it.
 std::string MadeAndDumped(const Workspace& w, const std::string& input, const Args& options) {
@@ -119,7 +120,7 @@ TEST(MakeFromCsvTest, ExportsComeBackAsTheyWere) {
     }
 }
 
-struct Refusal {
+struct CsvRefusal {
     const char* Name;
     const char* Format;
     std::string Input;
@@ -127,10 +128,10 @@ struct Refusal {
     const char* Says;
 };
 
-class MakeFromCsvRefusalTest : public testing::TestWithParam<Refusal> {};
+class MakeFromCsvRefusalTest : public testing::TestWithParam<CsvRefusal> {};
 
 TEST_P(MakeFromCsvRefusalTest, NamesTheLineAndWritesNothing) {
-    const Refusal& r = GetParam();
+    const CsvRefusal& r = GetParam();
     Workspace w;
     const std::string in = w.Write("in.csv", r.Input);
     const ToolResult made = w.Run({"make", "--format", r.Format, in, w.Path("out.dat")});
@@ -143,45 +144,45 @@ TEST_P(MakeFromCsvRefusalTest, NamesTheLineAndWritesNothing) {
 }
 
 const std::string kHeading = "start_ip,end_ip,region,org\n";
-const std::string kGood = "1.0.0.0,1.0.0.255,a,b\n";
+const std::string kGoodCsv = "1.0.0.0,1.0.0.255,a,b\n";
 // A record over two lines: the next one begins on line 4.
 const std::string kTwoLines = kHeading + "0.0.0.0,0.0.0.9,\"x\ny\",z\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MakeFromCsvRefusalTest,
     testing::Values(
-        Refusal{"NotDotted", "csv", kTwoLines + "1.0.0,1.0.0.9,a,b\n", 4, "start_ip (column 1): '1.0.0' is not a dotted IPv4"},
-        Refusal{"LeadingZero", "csv", kGood + "2.0.0.0,2.0.0.09,a,b\n", 2, "end_ip (column 2): '2.0.0.09'"},
-        Refusal{"StartAboveEnd", "csv", "1.0.0.9,1.0.0.1,a,b\n", 1, "ends (1.0.0.1) before it starts (1.0.0.9)"},
-        Refusal{"FieldMissing", "csv", kGood + "2.0.0.0,2.0.0.1,a\n", 2, "a field missing: found 3 fields, expected 4"},
-        Refusal{"FieldTooMany", "csv", kGood + "2.0.0.0,2.0.0.1,a,b,c\n", 2, "a field too many: found 5"},
-        Refusal{"BlankLineAmidRecords", "csv", kGood + "\n" + kGood, 2, "a blank line among the records"},
-        Refusal{"UnterminatedQuote", "csv", kTwoLines + "1.0.0.0,1.0.0.1,\"a,b\n2.0.0.0,2.0.0.0,c,d\n", 4,
+        CsvRefusal{"NotDotted", "csv", kTwoLines + "1.0.0,1.0.0.9,a,b\n", 4, "start_ip (column 1): '1.0.0' is not a dotted IPv4"},
+        CsvRefusal{"LeadingZero", "csv", kGoodCsv + "2.0.0.0,2.0.0.09,a,b\n", 2, "end_ip (column 2): '2.0.0.09'"},
+        CsvRefusal{"StartAboveEnd", "csv", "1.0.0.9,1.0.0.1,a,b\n", 1, "ends (1.0.0.1) before it starts (1.0.0.9)"},
+        CsvRefusal{"FieldMissing", "csv", kGoodCsv + "2.0.0.0,2.0.0.1,a\n", 2, "a field missing: found 3 fields, expected 4"},
+        CsvRefusal{"FieldTooMany", "csv", kGoodCsv + "2.0.0.0,2.0.0.1,a,b,c\n", 2, "a field too many: found 5"},
+        CsvRefusal{"BlankLineAmidRecords", "csv", kGoodCsv + "\n" + kGoodCsv, 2, "a blank line among the records"},
+        CsvRefusal{"UnterminatedQuote", "csv", kTwoLines + "1.0.0.0,1.0.0.1,\"a,b\n2.0.0.0,2.0.0.0,c,d\n", 4,
                 "column 3: the quote that opens the field is never closed"},
-        Refusal{"TextAfterClosingQuote", "csv", "1.0.0.0,1.0.0.1,\"a\"b,c\n", 1, "column 3: text after the closing quote"},
-        Refusal{"QuoteInsideField", "csv", "1.0.0.0,1.0.0.1,a,b\"c\n", 1, "column 4: a quote inside a field"},
-        Refusal{"HeadingOfOtherColumns", "csv", "from,to,region,org\n" + kGood, 1,
+        CsvRefusal{"TextAfterClosingQuote", "csv", "1.0.0.0,1.0.0.1,\"a\"b,c\n", 1, "column 3: text after the closing quote"},
+        CsvRefusal{"QuoteInsideField", "csv", "1.0.0.0,1.0.0.1,a,b\"c\n", 1, "column 4: a quote inside a field"},
+        CsvRefusal{"HeadingOfOtherColumns", "csv", "from,to,region,org\n" + kGoodCsv, 1,
                 "the heading must name the columns start_ip,end_ip,region,org"},
-        Refusal{"NotInGbk", "csv", kTwoLines + "1.0.0.0,1.0.0.1,a,smile \xF0\x9F\x98\x80\n", 4,
+        CsvRefusal{"NotInGbk", "csv", kTwoLines + "1.0.0.0,1.0.0.1,a,smile \xF0\x9F\x98\x80\n", 4,
                 "org (column 4) text 'smile \xF0\x9F\x98\x80' holds U+1F600, which GBK cannot encode"},
-        Refusal{"NotUtf8", "csv", "1.0.0.0,1.0.0.1,\xC3,b\n", 1, "region (column 3) text '\xC3' is not valid UTF-8"},
-        Refusal{"FieldKindByte", "csv", "1.0.0.0,1.0.0.1,\x02x,b\n", 1, "field kind"},
+        CsvRefusal{"NotUtf8", "csv", "1.0.0.0,1.0.0.1,\xC3,b\n", 1, "region (column 3) text '\xC3' is not valid UTF-8"},
+        CsvRefusal{"FieldKindByte", "csv", "1.0.0.0,1.0.0.1,\x02x,b\n", 1, "field kind"},
         // Order and overlap as make has them for dump's lines.
-        Refusal{"OutOfOrder", "csv", kGood + "0.0.0.0,0.0.0.255,a,b\n", 2, "out of order: the range starts before the range of line 1"},
-        Refusal{"Overlapping", "cidr", "1.0.0.0/24,a,b\n1.0.0.128/25,a,b\n", 2,
+        CsvRefusal{"OutOfOrder", "csv", kGoodCsv + "0.0.0.0,0.0.0.255,a,b\n", 2, "out of order: the range starts before the range of line 1"},
+        CsvRefusal{"Overlapping", "cidr", "1.0.0.0/24,a,b\n1.0.0.128/25,a,b\n", 2,
                 "the range overlaps the range of line 1 (1.0.0.0 - 1.0.0.255)"},
-        Refusal{"BitsPastPrefix", "cidr", "network,region,org\n1.0.0.0/24,a,b\n1.2.3.4/24,a,b\n", 3,
+        CsvRefusal{"BitsPastPrefix", "cidr", "network,region,org\n1.0.0.0/24,a,b\n1.2.3.4/24,a,b\n", 3,
                 "network (column 1): '1.2.3.4/24' has bits set past its /24 prefix (the block begins at 1.2.3.0)"},
-        Refusal{"PrefixAbove32", "cidr", "1.0.0.0/24,a,b\n2.0.0.0/33,a,b\n", 2, "'2.0.0.0/33' is not a CIDR block"},
-        Refusal{"NoPrefix", "cidr", "1.0.0.0/24,a,b\n2.0.0.0,a,b\n", 2, "'2.0.0.0' is not a CIDR block"},
-        Refusal{"CidrFieldMissing", "cidr", "1.0.0.0/24,a\n", 1, "a field missing: found 2 fields, expected 3 (network, region, org)"},
-        Refusal{"RangeHeadingForBlocks", "cidr", kHeading + "1.0.0.0/24,a,b\n", 1,
+        CsvRefusal{"PrefixAbove32", "cidr", "1.0.0.0/24,a,b\n2.0.0.0/33,a,b\n", 2, "'2.0.0.0/33' is not a CIDR block"},
+        CsvRefusal{"NoPrefix", "cidr", "1.0.0.0/24,a,b\n2.0.0.0,a,b\n", 2, "'2.0.0.0' is not a CIDR block"},
+        CsvRefusal{"CidrFieldMissing", "cidr", "1.0.0.0/24,a\n", 1, "a field missing: found 2 fields, expected 3 (network, region, org)"},
+        CsvRefusal{"RangeHeadingForBlocks", "cidr", kHeading + "1.0.0.0/24,a,b\n", 1,
                 "the heading must name the columns network,region,org"}),
-    [](const testing::TestParamInfo<Refusal>& param) { return param.param.Name; });
+    [](const testing::TestParamInfo<CsvRefusal>& param) { return param.param.Name; });
 
 TEST(MakeFromCsvTest, RefusesATextTooLongForTheFormat) {
     Workspace w;
-    const std::string in = w.Write("in.csv", kGood + "2.0.0.0,2.0.0.0,\"" + std::string(std::size_t{1} << 24, 'x') + "\",b\n");
+    const std::string in = w.Write("in.csv", kGoodCsv + "2.0.0.0,2.0.0.0,\"" + std::string(std::size_t{1} << 24, 'x') + "\",b\n");
     const ToolResult made = w.Run({"make", "--format", "csv", in, w.Path("out.dat")});
     EXPECT_EQ(made.Status, 2);
     EXPECT_EQ(made.Err.rfind("norrith: " + in + ":2: region (column 3) text 'xxx", 0), 0u) << made.Err.substr(0, 200);
