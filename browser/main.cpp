@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "CommandLineOptions.h"
+#include "DeferredIconStyle.h"
 #include "DesktopIntegration.h"
 #include "FirstPaintQueue.h"
 #include "FontconfigWarmUp.h"
@@ -25,6 +26,9 @@ int main(int argc, char* argv[])
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevand"));
     QtChineseTexts::Install(app);
+    // The menu bar's hidden extension button would load every image format
+    // plugin for its arrow before the window paints.
+    QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
 
     TForm1 form;
     auto* desktop = new DesktopIntegration(&form);
