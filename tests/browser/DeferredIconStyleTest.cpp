@@ -22,6 +22,7 @@ QImage Picture(const QIcon& icon)
     return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+#ifdef Q_OS_LINUX
 // Whether any image format plugin is mapped into this process.
 bool ImagePluginLoaded()
 {
@@ -30,6 +31,7 @@ bool ImagePluginLoaded()
         return false;
     return maps.readAll().contains("/imageformats/");
 }
+#endif
 
 } // namespace
 
