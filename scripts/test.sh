@@ -2,15 +2,15 @@
 # Installs what is missing, builds everything and runs every test, then
 # prints how long each stage took.
 #
-# Two lanes run side by side, so that one lane's single-threaded stretches
-# (a test waiting on an X server, the fuzzer, wine, lintian) leave the other
-# lane a core:
+# Three lanes run side by side, so that one lane's single-threaded stretches
+# (a test waiting on an X server, the fuzzer, wine, lintian) leave the others
+# a core, and no lane is left alone at the end with its stages in a row:
 #   main:    the Release build of the README (build-release/), its tests and
 #            the rest of the README's blocks, then the install and packages;
-#   library: the library and the tool under the sanitizers, the fuzzer and
-#            the Windows builds.
-# The library lane's output goes to a log, shown whole once the main lane is
-# done, or as soon as the main lane sees that it failed.
+#   library: the library and the tool under the sanitizers, and the fuzzer;
+#   windows: the Windows builds and their tests under wine.
+# The other lanes' output goes to logs, shown whole once the main lane is
+# done, or as soon as the main lane sees that one failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -35,9 +35,12 @@ library_lane() {
      cmake --build build-tsan --target library_thread_tests
      TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/library/library_thread_tests'
   stage 'fuzzing (build-fuzz/)' 'bash scripts/test-fuzz.sh'
+}
+windows_lane() {
   stage 'Windows builds, exports and tests under wine64 (build-win32/, build-win64/)' 'bash scripts/test-windows.sh'
 }
 start_lane library library_lane
+start_lane windows windows_lane
 
 # The README's build block configures build-release/ as here, so that it
 # finds everything built and goes on to its tests.
