@@ -14,4 +14,8 @@ if [ "${BREVAND_CCACHE:-ON}" != OFF ] && command -v ccache >/dev/null 2>&1; then
   # Paths under the checkout are hashed relative to the build folder, so
   # that build-release/ and build-deb/ share the objects of one source.
   export CCACHE_BASEDIR=$root
+  # A miss compiles once: the dependencies come from the compiler's own -MD
+  # list instead of a second pass through the preprocessor, which costs a
+  # seventh of a compile.
+  export CCACHE_DEPEND=1
 fi

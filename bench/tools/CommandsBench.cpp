@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "GbkText.h"
+#include "ProcessTimes.h"
 #include "QQWryWriter.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct TRun {
     double MaxRssMb = 0;
 };
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+using toolbench::Seconds;
 
 TRun RunTool(std::vector<std::string> args) {
     args.insert(args.begin(), NORRITH_TOOL);
@@ -92,11 +93,11 @@ const std::string& CountriesDatabase() {
         const char* names[] = {"中国", "美国", "日本", "德国", "英国", "法国", "澳大利亚", "荷兰", "俄罗斯", "加拿大"};
         std::mt19937 random(7);
         std::vector<qqwry::WriterRecord> records;
-        constexpr int kRecords = 390000;
-        const uint64_t step = (uint64_t{1} << 32) / kRecords;
-        for (int i = 0; i < kRecords; ++i) {
+        constexpr int kFileRecords = 390000;
+        const uint64_t step = (uint64_t{1} << 32) / kFileRecords;
+        for (int i = 0; i < kFileRecords; ++i) {
             const uint64_t start = i * step;
-            const uint64_t end = i + 1 == kRecords ? 0xFFFFFFFFu : start + step - 1;
+            const uint64_t end = i + 1 == kFileRecords ? 0xFFFFFFFFu : start + step - 1;
             const auto place = random() % 250;
             records.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end),
                                *gbk.ToGbk(std::string(names[place % 10]) + std::to_string(place)),

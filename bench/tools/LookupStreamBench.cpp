@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AddressText.h"
+#include "ProcessTimes.h"
 #include "QQWryWriter.h"
 #include "SamplePlaces.h"
 
@@ -88,7 +89,7 @@ int RunLookup(const Files& files, bool json, long& peakKib) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+using toolbench::Seconds;
 
 double ChildCpuSeconds() {
     rusage usage{};
