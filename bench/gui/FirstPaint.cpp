@@ -1,7 +1,7 @@
 // Starts a program on the X server of $DISPLAY and prints how many
 // milliseconds pass from just before its start to the first pixels it draws
-// into a window of its own, as the X server's DAMAGE extension reports them.
-// Then the program is ended.
+// into a window of its own, as the X server's DAMAGE extension reports them,
+// and that window's size (WIDTHxHEIGHT). Then the program is ended.
 //
 //     first_paint COMMAND [ARGUMENTS...]
 //
@@ -96,8 +96,10 @@ int main(int argc, char* argv[])
                 watch(event.xmap.window);
             } else if (event.type == damageEvent + XDamageNotify) {
                 const auto elapsed = Clock::now() - start;
-                std::printf("%.1f\n",
-                            std::chrono::duration<double, std::milli>(elapsed).count());
+                const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                std::printf("%.1f %dx%d\n",
+                            std::chrono::duration<double, std::milli>(elapsed).count(),
+                            damage.geometry.width, damage.geometry.height);
                 EndChild(child);
                 return 0;
             }
