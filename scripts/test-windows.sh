@@ -8,7 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/build-windows.sh 32 64
+# Release: nobody reads the debugging data of these builds here, and it is
+# a third of what they cost to compile.
+BUILD_TYPE=${BUILD_TYPE:-Release} bash scripts/build-windows.sh 32 64
 bash scripts/check-exports.sh build-win32 build-win64
 
 echo "== library tests under wine64 (build-win64)"

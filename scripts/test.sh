@@ -7,8 +7,11 @@
 # a core, and no lane is left alone at the end with its stages in a row:
 #   main:    the Release build of the README (build-release/), its tests and
 #            the rest of the README's blocks, then the install and packages;
-#   library: the library and the tool under the sanitizers, and the fuzzer;
-#   windows: the Windows builds and their tests under wine.
+#   sanitizers:      the library and the tool under AddressSanitizer and
+#                    UndefinedBehaviorSanitizer, the thread tests under
+#                    ThreadSanitizer;
+#   windows-fuzzing: the Windows builds and their tests under wine, then the
+#                    fuzzer.
 # The other lanes' output goes to logs, shown whole once the main lane is
 # done, or as soon as the main lane sees that one failed.
 set -euo pipefail
@@ -22,7 +25,7 @@ source scripts/compiler-cache.sh
 # The README's ctest commands run with these too.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-2} CTEST_OUTPUT_ON_FAILURE=1
 
-library_lane() {
+sanitizers_lane() {
   # Debug keeps the assertions; -O1 is what the sanitizers' makers advise,
   # and runs the tests faster than -O0.
   stage 'library and tool under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)' \
@@ -34,13 +37,13 @@ library_lane() {
     'cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_TSAN=ON >/dev/null
      cmake --build build-tsan --target library_thread_tests
      TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/library/library_thread_tests'
+}
+windows_fuzzing_lane() {
+  stage 'Windows builds, exports and tests under wine64 (build-win32/, build-win64/)' 'bash scripts/test-windows.sh'
   stage 'fuzzing (build-fuzz/)' 'bash scripts/test-fuzz.sh'
 }
-windows_lane() {
-  stage 'Windows builds, exports and tests under wine64 (build-win32/, build-win64/)' 'bash scripts/test-windows.sh'
-}
-start_lane library library_lane
-start_lane windows windows_lane
+start_lane sanitizers sanitizers_lane
+start_lane windows-fuzzing windows_fuzzing_lane
 
 # The README's build block configures build-release/ as here, so that it
 # finds everything built and goes on to its tests.
