@@ -24,6 +24,10 @@ stage setup 'bash scripts/setup.sh'
 source scripts/compiler-cache.sh
 # The README's ctest commands run with these too.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-2} CTEST_OUTPUT_ON_FAILURE=1
+# Each lane's builds run as many compilers as there are cores, not ninja's
+# two more: three lanes at once keep the cores busy anyway, and compilers
+# beyond that only take turns, which costs time of its own.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 sanitizers_lane() {
   # Debug keeps the assertions; -O1 is what the sanitizers' makers advise,
