@@ -30,8 +30,9 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-2} CTEST_OUTPUT_ON_FAILURE=1
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 sanitizers_lane() {
-  # Debug keeps the assertions; -O1 is what the sanitizers' makers advise,
-  # and runs the tests faster than -O0.
+  # Debug keeps the assertions; the library and the tool at -O1, which the
+  # sanitizers' makers advise and which runs the tests faster than -O0 (the
+  # tests' own code stays at -O0: tests/CMakeLists.txt).
   stage 'library and tool under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)' \
     'BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh -DBREVAND_LIBRARY_ONLY=ON -DBREVAND_SANITIZE=ON \
        "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1"

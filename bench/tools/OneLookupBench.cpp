@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GbkText.h"
+#include "ProcessTimes.h"
 #include "QQWryWriter.h"
 
 namespace {
@@ -44,7 +45,7 @@ std::string SampleLikeDatabase() {
     return qqwry::BuildDatabase(records);
 }
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+using toolbench::Seconds;
 
 class TDatabaseFile {
 public:
