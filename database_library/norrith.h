@@ -193,6 +193,15 @@ enum {
     NORRITH_UTF8 = 1  /* converted from GBK; a byte that begins no GBK character reads as U+FFFD */
 };
 
+/* Flags of the `mode` of norrith_search: the same values as smRegion, smOrg,
+ * smExact and smIgnoreCase. */
+enum {
+    NORRITH_SEARCH_REGION = 1,      /* test the region text */
+    NORRITH_SEARCH_ORG = 2,         /* test the org text */
+    NORRITH_SEARCH_EXACT = 4,       /* the whole text equals the search text; without it, contains it */
+    NORRITH_SEARCH_IGNORE_CASE = 8  /* a..z match A..Z */
+};
+
 /* What the open functions return. */
 enum {
     NORRITH_OK = 0,
