@@ -184,26 +184,13 @@ void BM_LoadUnorderedThenLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadUnorderedThenLookups)->ArgName("lookups")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// A sparse file of 2^31 - 1 bytes whose header fails the checks.
-class TBadHeaderFile {
+// A sparse file of 2^31 - 1 bytes whose header fails the checks: the index
+// may not begin at 8.
+class TBadHeaderFile : public bench::TBenchFile {
 public:
-    TBadHeaderFile() {
-        FPath = (std::filesystem::temp_directory_path() / ("norrith-bad-header-" + std::to_string(getpid()) + ".dat")).string();
-        const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const unsigned char header[8] = {8, 0, 0, 0, 15, 0, 0, 0};  // the index may not begin at 8
-        if (fd < 0 || write(fd, header, sizeof header) != static_cast<ssize_t>(sizeof header) ||
-            ftruncate(fd, 0x7FFFFFFF) != 0)
-            throw std::runtime_error("cannot make the sparse file");
-        close(fd);
+    TBadHeaderFile() : TBenchFile(std::string("\x08\0\0\0\x0F\0\0\0", 8)) {
+        std::filesystem::resize_file(Path(), 0x7FFFFFFF);
     }
-    ~TBadHeaderFile() {
-        std::error_code ec;
-        std::filesystem::remove(FPath, ec);
-    }
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
 };
 
 void BM_RefuseBadHeaderOfLargeFile(benchmark::State& state) {

@@ -13,17 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "GbkText.h"
 #include "ProcessTimes.h"
 #include "QQWryWriter.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -59,29 +57,8 @@ TRun RunTool(std::vector<std::string> args) {
     return run;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "norrith-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        FDir = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(FDir, ec);
-    }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string path = (FDir / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-private:
-    std::filesystem::path FDir;
-};
-
-const TempFolder& Folder() {
-    static const TempFolder folder;
+const toolbench::TempFolder& Folder() {
+    static const toolbench::TempFolder folder;
     return folder;
 }
 

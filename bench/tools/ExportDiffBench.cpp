@@ -6,17 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
 #include "QQWryWriter.h"
 #include "SamplePlaces.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -40,26 +38,8 @@ std::string SampleLikeDatabase(int records, int changed, unsigned seed) {
     return qqwry::BuildDatabase(list);
 }
 
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "norrith-export-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        FDir = pattern;
-    }
-    ~Folder() { std::filesystem::remove_all(FDir); }
-    std::string Path(const std::string& name) const { return (FDir / name).string(); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-        return Path(name);
-    }
-
-private:
-    std::filesystem::path FDir;
-};
-
-const Folder& Files() {
-    static const Folder folder;
+const toolbench::TempFolder& Files() {
+    static const toolbench::TempFolder folder;
     return folder;
 }
 

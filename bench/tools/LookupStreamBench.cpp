@@ -12,10 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "ProcessTimes.h"
 #include "QQWryWriter.h"
 #include "SamplePlaces.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -44,30 +42,26 @@ std::vector<qqwry::WriterRecord> SampleLikeRecords() {
     return records;
 }
 
+// The database and the addresses, written once.
 class Files {
 public:
     Files() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "norrith-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        Dir = pattern;
-        std::ofstream(Database(), std::ios::binary) << qqwry::BuildDatabase(SampleLikeRecords());
+        FDatabase = FFolder.Write("db.dat", qqwry::BuildDatabase(SampleLikeRecords()));
         std::mt19937 random(8);
         std::string lines;
         for (int i = 0; i < kAddresses; ++i) {
             cli::AppendAddress(lines, static_cast<uint32_t>(random()));
             lines.push_back('\n');
         }
-        std::ofstream(Addresses(), std::ios::binary) << lines;
+        FAddresses = FFolder.Write("addresses.txt", lines);
     }
-    ~Files() {
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-    }
-    std::string Database() const { return (Dir / "db.dat").string(); }
-    std::string Addresses() const { return (Dir / "addresses.txt").string(); }
+    const std::string& Database() const { return FDatabase; }
+    const std::string& Addresses() const { return FAddresses; }
 
 private:
-    std::filesystem::path Dir;
+    toolbench::TempFolder FFolder;
+    std::string FDatabase;
+    std::string FAddresses;
 };
 
 // The exit status; `peakKib` gets the program's largest resident size.

@@ -14,15 +14,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "GbkText.h"
 #include "ProcessTimes.h"
 #include "QQWryWriter.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -47,21 +46,12 @@ std::string SampleLikeDatabase() {
 
 using toolbench::Seconds;
 
-class TDatabaseFile {
-public:
-    TDatabaseFile() {
-        FPath = (std::filesystem::temp_directory_path() / ("norrith-one-lookup-" + std::to_string(getpid()) + ".dat")).string();
-        std::ofstream(FPath, std::ios::binary) << SampleLikeDatabase();
-    }
-    ~TDatabaseFile() {
-        std::error_code ec;
-        std::filesystem::remove(FPath, ec);
-    }
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
+// The database, written once for the benchmarks that run on it.
+const std::string& DatabasePath() {
+    static const toolbench::TempFolder folder;
+    static const std::string path = folder.Write("db.dat", SampleLikeDatabase());
+    return path;
+}
 
 // Runs the program with its output thrown away; its exit code, or -1. The
 // CPU time it took goes to `cpuSeconds` when given.
@@ -104,8 +94,7 @@ void TimeProcesses(benchmark::State& state, const std::vector<std::string>& args
 }
 
 void BM_NorrithLookupOneAddress(benchmark::State& state) {
-    static const TDatabaseFile file;
-    TimeProcesses(state, {NORRITH_TOOL, "lookup", file.Path(), "8.8.8.8"});
+    TimeProcesses(state, {NORRITH_TOOL, "lookup", DatabasePath(), "8.8.8.8"});
 }
 BENCHMARK(BM_NorrithLookupOneAddress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
 
@@ -133,13 +122,12 @@ double Median(std::vector<double> values) {
 // falls on both alike: each one's median and least CPU time per process, and
 // their ratios.
 void BM_NorrithAgainstMmdblookup(benchmark::State& state) {
-    static const TDatabaseFile file;
     const char* mmdb = MmdbOrSkip(state);
     if (!mmdb) return;
     std::vector<double> norrith, peer;
     for (auto _ : state) {
         double ours = 0, theirs = 0;
-        if (Run({NORRITH_TOOL, "lookup", file.Path(), "8.8.8.8"}, &ours) != 0 ||
+        if (Run({NORRITH_TOOL, "lookup", DatabasePath(), "8.8.8.8"}, &ours) != 0 ||
             Run({"mmdblookup", "--file", mmdb, "--ip", "8.8.8.8"}, &theirs) != 0) {
             state.SkipWithError("a program failed");
             break;
