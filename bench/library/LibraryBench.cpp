@@ -18,15 +18,9 @@ namespace {
 
 void EnsureLoaded() { bench::LoadBenchFile(bench::BenchDatabasePath()); }
 
-void BM_PlainRead(benchmark::State& state) {
-    const std::string& path = bench::BenchDatabasePath();
-    for (auto _ : state) benchmark::DoNotOptimize(bench::ReadWhole(path).get());
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench::BenchDatabaseBytes().size()));
-}
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
-
-// The same read into a new block while the previous one is still held, as a
+// The file read into a new block while the previous one is still held, as a
 // loader that keeps the old database until the new file is whole must do.
+// The read alone, BM_PlainRead, is in load_lookup_bench.
 void BM_PlainReadKeepingThePrevious(benchmark::State& state) {
     const std::string& path = bench::BenchDatabasePath();
     std::unique_ptr<char[]> previous;
