@@ -133,23 +133,13 @@ void BM_Utf8AgainstGbkLookups(benchmark::State& state) {
     const norrith_db* utf8 = Utf8Handle();
     const std::vector<uint32_t>& addresses = LookupData().Random;
     constexpr size_t kCount = kTurn / 4;
-    double own = 0, base = 0;
-    uint64_t sink = 0;
-    for (auto _ : state) {
-        const double t0 = bench::ThreadSeconds();
-        sink += LookupLoop(utf8, addresses.data(), kCount);
-        const double t1 = bench::ThreadSeconds();
-        sink += LookupLoop(gbk, addresses.data(), kCount);
-        const double t2 = bench::ThreadSeconds();
-        state.SetIterationTime(t1 - t0);
-        own += t1 - t0;
-        base += t2 - t1;
-    }
-    benchmark::DoNotOptimize(sink);
+    const bench::TTurnSeconds seconds = bench::AlternateTurns(
+        state, [&] { return LookupLoop(utf8, addresses.data(), kCount); },
+        [&] { return LookupLoop(gbk, addresses.data(), kCount); });
     const double lookups = static_cast<double>(state.iterations()) * kCount;
-    state.counters["utf8_ns"] = own / lookups * 1e9;
-    state.counters["gbk_ns"] = base / lookups * 1e9;
-    state.counters["x_gbk"] = own / base;
+    state.counters["utf8_ns"] = seconds.Measured / lookups * 1e9;
+    state.counters["gbk_ns"] = seconds.Baseline / lookups * 1e9;
+    state.counters["x_gbk"] = seconds.Measured / seconds.Baseline;
 }
 BENCHMARK(BM_Utf8AgainstGbkLookups)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

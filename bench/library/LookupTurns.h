@@ -40,28 +40,45 @@ uint64_t UpperBoundLoop(const uint32_t* addresses);
 // wall time counts the turns of other processes too.
 double ThreadSeconds();
 
-// Runs `measured` on the kTurn addresses it is given, then the baseline,
-// turn after turn; the benchmark's time (manual) is that of `measured`.
-template <class TMeasured>
-void InTurns(benchmark::State& state, const std::vector<uint32_t>& addresses, TMeasured measured) {
-    const TLookupData& d = LookupData();
-    double own = 0, base = 0;
+// The CPU seconds of both sides of turns, summed over the benchmark's
+// iterations.
+struct TTurnSeconds {
+    double Measured = 0;
+    double Baseline = 0;
+};
+
+// Runs `measured`, then `baseline`, turn after turn; the benchmark's time
+// (manual) is that of `measured`. Each returns a sum that keeps its work
+// from being optimised away.
+template <class TMeasured, class TBaseline>
+TTurnSeconds AlternateTurns(benchmark::State& state, TMeasured measured, TBaseline baseline) {
+    TTurnSeconds seconds;
     uint64_t sink = 0;
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
-        sink += measured(addresses.data());
+        sink += measured();
         const double t1 = ThreadSeconds();
-        sink += UpperBoundLoop(d.Random.data());
+        sink += baseline();
         const double t2 = ThreadSeconds();
         state.SetIterationTime(t1 - t0);
-        own += t1 - t0;
-        base += t2 - t1;
+        seconds.Measured += t1 - t0;
+        seconds.Baseline += t2 - t1;
     }
     benchmark::DoNotOptimize(sink);
+    return seconds;
+}
+
+// Runs `measured` on the kTurn addresses it is given in turns with the
+// upper_bound baseline.
+template <class TMeasured>
+void InTurns(benchmark::State& state, const std::vector<uint32_t>& addresses, TMeasured measured) {
+    const TLookupData& d = LookupData();
+    const TTurnSeconds seconds = AlternateTurns(
+        state, [&] { return measured(addresses.data()); }, [&] { return UpperBoundLoop(d.Random.data()); });
     const double lookups = static_cast<double>(state.iterations()) * kTurn;
-    state.counters["ns_per_address"] = own / lookups * 1e9;
-    state.counters["upper_bound_ns"] = base / lookups * 1e9;
-    state.counters["x_upper_bound"] = own / base;
+    state.counters["ns_per_address"] = seconds.Measured / lookups * 1e9;
+    state.counters["upper_bound_ns"] = seconds.Baseline / lookups * 1e9;
+    state.counters["x_upper_bound"] = seconds.Measured / seconds.Baseline;
     state.SetItemsProcessed(static_cast<int64_t>(lookups));
 }
 
