@@ -7,6 +7,26 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStringEncoder>
+#include <QtTest>
+
+#include "VIPU.h"
+
+void WindowTest::init()
+{
+    NextSearchRow = 1;
+    FForm = new TForm1;
+    PrepareWindow();
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm));
+    FForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FForm));
+}
+
+void WindowTest::cleanup()
+{
+    delete FForm;
+    FForm = nullptr;
+}
 
 std::string Gbk(const char* utf8)
 {

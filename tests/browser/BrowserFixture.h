@@ -1,5 +1,6 @@
-// Helpers for driving the real main window: test databases written by our
-// writer, modal boxes and the open dialog answered from a timer.
+// Helpers for driving the real main window: a new window for each test,
+// test databases written by our writer, modal boxes and the open dialog
+// answered from a timer.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,25 @@
 #include "QQWryWriter.h"
 
 class QFileDialog;
+class TForm1;
+
+// The base of the tests that drive one main window: before each test
+// function a new window, with the search back at the first row, shown and
+// active; after it, the window deleted. A test class that has more to do
+// before the window shows overrides PrepareWindow(); one with more to do once
+// it is active has its own init() call WindowTest::init() first.
+class WindowTest : public QObject {
+    Q_OBJECT
+
+protected slots:
+    void init();
+    void cleanup();
+
+protected:
+    virtual void PrepareWindow() {}
+
+    TForm1* FForm = nullptr;
+};
 
 // GBK bytes of a text written in UTF-8 in the test source.
 std::string Gbk(const char* utf8);

@@ -16,13 +16,12 @@
 #include "VIPU.h"
 #include "norrith.h"
 
-class ButtonAndGridKeysTest : public QObject {
+class ButtonAndGridKeysTest : public WindowTest {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
 
     void enterOnAFocusedButtonClicksIt_data();
     void enterOnAFocusedButtonClicksIt();
@@ -30,8 +29,9 @@ private slots:
     void shiftArrowsMoveTheRowThatCommandsTake();
 
 private:
+    void PrepareWindow() override;
+
     TestFiles FFiles;
-    TForm1* FForm = nullptr;
 };
 
 void ButtonAndGridKeysTest::initTestCase()
@@ -45,21 +45,15 @@ void ButtonAndGridKeysTest::initTestCase()
     QVERIFY(LoadQQWry(QFile::encodeName(FFiles.Database(records)).constData()));
 }
 
-void ButtonAndGridKeysTest::init()
+void ButtonAndGridKeysTest::PrepareWindow()
 {
-    NextSearchRow = 1;
-    FForm = new TForm1;
     FForm->Grid->SetRowCount(GetIPCount() + 1);
-    FForm->show();
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm));
-    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before"));
 }
 
-void ButtonAndGridKeysTest::cleanup()
+void ButtonAndGridKeysTest::init()
 {
-    delete FForm;
-    FForm = nullptr;
+    WindowTest::init();
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before"));
 }
 
 void ButtonAndGridKeysTest::enterOnAFocusedButtonClicksIt_data()

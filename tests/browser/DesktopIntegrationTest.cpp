@@ -57,12 +57,11 @@ const QString Sentinel = QStringLiteral("clipboard before");
 
 } // namespace
 
-class DesktopIntegrationTest : public QObject {
+class DesktopIntegrationTest : public WindowTest {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void fileFromTheCommandLineOpensOnceTheLoopRuns();
     void fileFromTheCommandLineThatIsNoDatabase();
@@ -74,25 +73,22 @@ private slots:
     void ctrlCElsewhereIsTheControlsOwn();
 
 private:
+    void PrepareWindow() override;
+
     TestFiles FFiles;
-    TForm1* FForm = nullptr;
     DesktopIntegration* FDesktop = nullptr;
 };
 
-void DesktopIntegrationTest::init()
+// As the program does: the desktop wired to the window before it shows.
+void DesktopIntegrationTest::PrepareWindow()
 {
-    FForm = new TForm1;
     FDesktop = new DesktopIntegration(FForm);
-    FForm->show();
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm));
-    QGuiApplication::clipboard()->setText(Sentinel);
 }
 
-void DesktopIntegrationTest::cleanup()
+void DesktopIntegrationTest::init()
 {
-    delete FForm;
-    FForm = nullptr;
+    WindowTest::init();
+    QGuiApplication::clipboard()->setText(Sentinel);
 }
 
 void DesktopIntegrationTest::fileFromTheCommandLineOpensOnceTheLoopRuns()

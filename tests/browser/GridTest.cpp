@@ -30,13 +30,11 @@ std::vector<qqwry::WriterRecord> Records()
 
 } // namespace
 
-class GridTest : public QObject {
+class GridTest : public WindowTest {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void ipToStr_data();
     void ipToStr();
@@ -56,27 +54,12 @@ private:
     QImage Expected(int col, int row, const QString& text, bool centred) const;
 
     TestFiles FFiles;
-    TForm1* FForm = nullptr;
 };
 
 void GridTest::initTestCase()
 {
     QVERIFY(LoadQQWry(QFile::encodeName(FFiles.Database(Records())).constData()));
     QCOMPARE(GetIPCount(), 4);
-}
-
-void GridTest::init()
-{
-    NextSearchRow = 1;
-    FForm = new TForm1;
-    FForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FForm));
-}
-
-void GridTest::cleanup()
-{
-    delete FForm;
-    FForm = nullptr;
 }
 
 void GridTest::ipToStr_data()

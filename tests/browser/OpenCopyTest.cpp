@@ -30,12 +30,11 @@ const QString Sentinel = QStringLiteral("clipboard before");
 
 } // namespace
 
-class OpenCopyTest : public QObject {
+class OpenCopyTest : public WindowTest {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     // First, while the process has never loaded a database.
     void copyBeforeAnyDatabaseCopiesNothing();
@@ -56,22 +55,12 @@ private:
     std::vector<SeenBox> Open(const QString& path);
 
     TestFiles FFiles;
-    TForm1* FForm = nullptr;
 };
 
 void OpenCopyTest::init()
 {
-    NextSearchRow = 1;
-    FForm = new TForm1;
-    FForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FForm));
+    WindowTest::init();
     QGuiApplication::clipboard()->setText(Sentinel);
-}
-
-void OpenCopyTest::cleanup()
-{
-    delete FForm;
-    FForm = nullptr;
 }
 
 std::vector<SeenBox> OpenCopyTest::Open(const QString& path)

@@ -38,13 +38,12 @@ std::vector<qqwry::WriterRecord> Records()
 
 } // namespace
 
-class SearchTest : public QObject {
+class SearchTest : public WindowTest {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
 
     void textSearchStepsThroughMatches_data();
     void textSearchStepsThroughMatches();
@@ -59,6 +58,8 @@ private slots:
     void addressHitMovesTheStartThroughTheGrid();
 
 private:
+    void PrepareWindow() override;
+
     // Runs the search command once; the hit row, or NothingFound when the
     // "nothing found" box came up.
     int Search(const std::function<void()>& run);
@@ -66,7 +67,6 @@ private:
     void SetSearch(int comboIndex, const QString& text, bool exact = false, bool ignoreCase = true);
 
     TestFiles FFiles;
-    TForm1* FForm = nullptr;
     std::vector<SeenBox> FBoxes;
 };
 
@@ -75,22 +75,16 @@ void SearchTest::initTestCase()
     QVERIFY(LoadQQWry(QFile::encodeName(FFiles.Database(Records())).constData()));
 }
 
-void SearchTest::init()
+void SearchTest::PrepareWindow()
 {
-    NextSearchRow = 1;
-    FForm = new TForm1;
     FForm->Grid->SetRowCount(GetIPCount() + 1);
-    FForm->show();
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm));
-    FForm->Grid->setFocus();
-    FBoxes.clear();
 }
 
-void SearchTest::cleanup()
+void SearchTest::init()
 {
-    delete FForm;
-    FForm = nullptr;
+    WindowTest::init();
+    FForm->Grid->setFocus();
+    FBoxes.clear();
 }
 
 int SearchTest::Search(const std::function<void()>& run)

@@ -20,12 +20,10 @@
 #include "TButton.h"
 #include "VIPU.h"
 
-class StartupTest : public QObject {
+class StartupTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void componentsCarryTheirNames();
     void startState();
@@ -40,23 +38,7 @@ private slots:
     void maximisedWindowTakesTheScreen();
 
 private:
-    TForm1* FForm = nullptr;
 };
-
-void StartupTest::init()
-{
-    NextSearchRow = 1;
-    FForm = new TForm1;
-    FForm->show();
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm));
-}
-
-void StartupTest::cleanup()
-{
-    delete FForm;
-    FForm = nullptr;
-}
 
 void StartupTest::componentsCarryTheirNames()
 {
