@@ -47,7 +47,7 @@ std::vector<std::string> Places() {
 }
 
 std::vector<std::string> Organisations() {
-    const char* carriers[] = {"电信", "联通", "移动", "铁通", "教育网", "广电网", "长城宽带", "鹏博士"};
+    const char* carriers[] = {"电信", "联通", "移动", "甲通", "教育网", "广电网", "示例宽带", "测试网"};
     const char* kinds[] = {"", "ADSL", "数据中心", "IDC机房", "光纤", "无线基站", "企业专线", "网吧"};
     std::vector<std::string> orgs;
     for (const char* c : carriers)

@@ -31,7 +31,7 @@ void CommandLineTest::parse_data()
     QTest::newRow("nothing") << QStringList{} << Action::Run << "" << "";
     QTest::newRow("a file") << QStringList{"db.dat"} << Action::Run << "db.dat" << "";
     QTest::newRow("an absolute file") << QStringList{"/tmp/x/db.dat"} << Action::Run << "/tmp/x/db.dat" << "";
-    QTest::newRow("a Chinese name") << QStringList{"纯真.dat"} << Action::Run << "纯真.dat" << "";
+    QTest::newRow("a Chinese name") << QStringList{"地址.dat"} << Action::Run << "地址.dat" << "";
     QTest::newRow("- is a file") << QStringList{"-"} << Action::Run << "-" << "";
     QTest::newRow("-- ends options") << QStringList{"--", "-style"} << Action::Run << "-style" << "";
     QTest::newRow("--help") << QStringList{"--help"} << Action::Help << "" << "";

@@ -95,7 +95,7 @@ void OpenCopyTest::openThroughTheDialog()
 
 void OpenCopyTest::openAPathWithChineseCharacters()
 {
-    const QString path = FFiles.Database(Numbered(4), QStringLiteral("纯真数据库.dat"));
+    const QString path = FFiles.Database(Numbered(4), QStringLiteral("地址数据库.dat"));
     QVERIFY(Open(path).empty());
     QCOMPARE(GetIPCount(), 4);
     QCOMPARE(FForm->Grid->RowCount(), 5);

@@ -337,7 +337,7 @@ void ExpectEveryMatchInOrder(const std::vector<qqwry::WriterRecord>& records, co
     }
 }
 
-const std::string kSteppingTexts[] = {"\xB1\xB1\xBE\xA9\xCA\xD0", "\xB1\xB1\xBE\xA9", "beijing", "BeiJing Telecom",
+const std::string kSteppingTexts[] = {"\xB1\xB1\xBE\xA9\xCA\xD0", "\xB1\xB1\xBE\xA9", "beijing", "BeiJing Example",
                                       "\xB0\x41" "A", "", "EXAMPLE.NET", "\xC9\xCF\xBA\xA3" "abc"};
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(MakeFromCsvTest, ReadsWhatSpreadsheetsWrite) {
         "\xEF\xBB\xBF" "Start_IP, end_ip ,REGION,org\r\n"
         "1.0.0.0,1.0.0.255,中国,\"电信, \"\"骨干\"\"\"\r\n"
         "1.0.1.0,1.0.1.0,\"\",\"two\r\nlines\"\r\n"
-        "2.0.0.0,255.255.255.255,纯真网络,2026年12月13日IP数据\r\n"
+        "2.0.0.0,255.255.255.255,示例网络,2026年12月13日IP数据\r\n"
         "\r\n\r\n";
     Args make{"make", "--format", "csv", w.Write("in.csv", csv), w.Path("out.dat")};
     ASSERT_EQ(w.Run(make).Status, 0);
@@ -47,7 +47,7 @@ TEST(MakeFromCsvTest, ReadsWhatSpreadsheetsWrite) {
               "{\"index\":1,\"first\":\"1.0.0.0\",\"last\":\"1.0.0.255\",\"region\":\"中国\","
               "\"org\":\"电信, \\\"骨干\\\"\"}\n"
               "{\"index\":2,\"first\":\"1.0.1.0\",\"last\":\"1.0.1.0\",\"region\":\"\",\"org\":\"two\\r\\nlines\"}\n"
-              "{\"index\":3,\"first\":\"2.0.0.0\",\"last\":\"255.255.255.255\",\"region\":\"纯真网络\","
+              "{\"index\":3,\"first\":\"2.0.0.0\",\"last\":\"255.255.255.255\",\"region\":\"示例网络\","
               "\"org\":\"2026年12月13日IP数据\"}\n");
 
     // No heading, LF ends, no final line end; GBK bytes with --encoding gbk.
@@ -81,7 +81,7 @@ std::vector<qqwry::WriterRecord> ExportedRecords() {
         {Ip(1, 0, 0, 1), Ip(1, 0, 2, 254), "x", ""},                       // several CIDR blocks
         {Ip(9, 0, 0, 0), Ip(9, 0, 0, 255), "", ""},
         {Ip(9, 0, 1, 0), Ip(9, 0, 1, 0), "line\nbreak", "tab\there"},        // dump cannot show these
-        {Ip(10, 0, 0, 0), Ip(255, 255, 255, 255), "\xB4\xBF\xD5\xE6", "2026"},  // 纯真
+        {Ip(10, 0, 0, 0), Ip(255, 255, 255, 255), "\xCA\xBE\xC0\xFD", "2026"},  // 示例
     };
 }
 
