@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -20,6 +21,7 @@ void WindowTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(FForm));
     FForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(FForm));
+    QGuiApplication::clipboard()->setText(ClipboardBefore);
 }
 
 void WindowTest::cleanup()
@@ -48,6 +50,14 @@ qqwry::WriterRecord Rec(uint32_t startIp, uint32_t endIp, const char* region, co
     record.Region = Gbk(region);
     record.Org = Gbk(org);
     return record;
+}
+
+std::vector<qqwry::WriterRecord> Numbered(int count)
+{
+    std::vector<qqwry::WriterRecord> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back(Rec(Ip(10, i, 0, 0), Ip(10, i, 255, 255), "地区", "单位"));
+    return records;
 }
 
 QString TestFiles::Database(const std::vector<qqwry::WriterRecord>& records, const QString& name)

@@ -21,9 +21,10 @@ class TForm1;
 
 // The base of the tests that drive one main window: before each test
 // function a new window, with the search back at the first row, shown and
-// active; after it, the window deleted. A test class that has more to do
-// before the window shows overrides PrepareWindow(); one with more to do once
-// it is active has its own init() call WindowTest::init() first.
+// active, and the clipboard holding ClipboardBefore; after it, the window
+// deleted. A test class that has more to do before the window shows
+// overrides PrepareWindow(); one with more to do once it is active has its
+// own init() call WindowTest::init() first.
 class WindowTest : public QObject {
     Q_OBJECT
 
@@ -33,6 +34,9 @@ protected slots:
 
 protected:
     virtual void PrepareWindow() {}
+
+    // What no copy in the tests writes.
+    static inline const QString ClipboardBefore = QStringLiteral("clipboard before");
 
     TForm1* FForm = nullptr;
 };
@@ -45,6 +49,10 @@ uint32_t Ip(int a, int b, int c, int d);
 
 // One record for the writer, texts given in UTF-8.
 qqwry::WriterRecord Rec(uint32_t startIp, uint32_t endIp, const char* region, const char* org);
+
+// `count` records, record i + 1 covering 10.i.0.0/16, all with the texts
+// "地区" and "单位".
+std::vector<qqwry::WriterRecord> Numbered(int count);
 
 // Database files in a temporary folder that goes with the object.
 class TestFiles {

@@ -21,7 +21,6 @@ class ButtonAndGridKeysTest : public WindowTest {
 
 private slots:
     void initTestCase();
-    void init();
 
     void enterOnAFocusedButtonClicksIt_data();
     void enterOnAFocusedButtonClicksIt();
@@ -48,12 +47,6 @@ void ButtonAndGridKeysTest::initTestCase()
 void ButtonAndGridKeysTest::PrepareWindow()
 {
     FForm->Grid->SetRowCount(GetIPCount() + 1);
-}
-
-void ButtonAndGridKeysTest::init()
-{
-    WindowTest::init();
-    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before"));
 }
 
 void ButtonAndGridKeysTest::enterOnAFocusedButtonClicksIt_data()

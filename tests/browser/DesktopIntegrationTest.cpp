@@ -17,14 +17,6 @@
 
 namespace {
 
-std::vector<qqwry::WriterRecord> Numbered(int count)
-{
-    std::vector<qqwry::WriterRecord> records;
-    for (int i = 0; i < count; ++i)
-        records.push_back(Rec(Ip(10, i, 0, 0), Ip(10, i, 255, 255), "地区", "单位"));
-    return records;
-}
-
 QMimeData* FilesData(const QStringList& paths)
 {
     auto* data = new QMimeData;
@@ -53,16 +45,12 @@ bool DropOn(QWidget* target, const QMimeData* data)
     return drop.isAccepted();
 }
 
-const QString Sentinel = QStringLiteral("clipboard before");
-
 } // namespace
 
 class DesktopIntegrationTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void fileFromTheCommandLineOpensOnceTheLoopRuns();
     void fileFromTheCommandLineThatIsNoDatabase();
     void fileFromTheCommandLineThatIsMissing();
@@ -83,12 +71,6 @@ private:
 void DesktopIntegrationTest::PrepareWindow()
 {
     FDesktop = new DesktopIntegration(FForm);
-}
-
-void DesktopIntegrationTest::init()
-{
-    WindowTest::init();
-    QGuiApplication::clipboard()->setText(Sentinel);
 }
 
 void DesktopIntegrationTest::fileFromTheCommandLineOpensOnceTheLoopRuns()
@@ -206,10 +188,10 @@ void DesktopIntegrationTest::ctrlCElsewhereIsTheControlsOwn()
     QVERIFY(FForm->Edit2->text().isEmpty());
 
     // The copy button's focus is no grid either.
-    QGuiApplication::clipboard()->setText(Sentinel);
+    QGuiApplication::clipboard()->setText(ClipboardBefore);
     FForm->outButton->setFocus();
     QTest::keyClick(FForm->outButton, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), Sentinel);
+    QCOMPARE(QGuiApplication::clipboard()->text(), ClipboardBefore);
 }
 
 QTEST_MAIN(DesktopIntegrationTest)

@@ -16,26 +16,10 @@
 #include "VIPU.h"
 #include "norrith.h"
 
-namespace {
-
-std::vector<qqwry::WriterRecord> Numbered(int count)
-{
-    std::vector<qqwry::WriterRecord> records;
-    for (int i = 0; i < count; ++i)
-        records.push_back(Rec(Ip(10, i, 0, 0), Ip(10, i, 255, 255), "地区", "单位"));
-    return records;
-}
-
-const QString Sentinel = QStringLiteral("clipboard before");
-
-} // namespace
-
 class OpenCopyTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init();
-
     // First, while the process has never loaded a database.
     void copyBeforeAnyDatabaseCopiesNothing();
 
@@ -57,12 +41,6 @@ private:
     TestFiles FFiles;
 };
 
-void OpenCopyTest::init()
-{
-    WindowTest::init();
-    QGuiApplication::clipboard()->setText(Sentinel);
-}
-
 std::vector<SeenBox> OpenCopyTest::Open(const QString& path)
 {
     ModalCatcher catcher;
@@ -76,7 +54,7 @@ void OpenCopyTest::copyBeforeAnyDatabaseCopiesNothing()
 {
     QCOMPARE(GetIPCount(), 0);
     FForm->outButton->click();
-    QCOMPARE(QGuiApplication::clipboard()->text(), Sentinel);
+    QCOMPARE(QGuiApplication::clipboard()->text(), ClipboardBefore);
     QVERIFY(FForm->Edit2->text().isEmpty());
 }
 
