@@ -7,11 +7,11 @@
 #include <fcntl.h>
 #include <memory>
 #include <algorithm>
-#include <random>
 #include <unistd.h>
 #include <vector>
 
 #include "BenchDatabase.h"
+#include "RandomAddresses.h"
 #include "norrith.h"
 
 namespace {
@@ -50,16 +50,9 @@ void BM_FetchEveryRecordWithTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchEveryRecordWithTexts)->Unit(benchmark::kMillisecond);
 
-std::vector<uint32_t> RandomAddresses() {
-    std::mt19937 random(1);
-    std::vector<uint32_t> addresses(1 << 16);
-    for (uint32_t& a : addresses) a = static_cast<uint32_t>(random());
-    return addresses;
-}
-
 void BM_SearchIP(benchmark::State& state) {
     EnsureLoaded();
-    const auto addresses = RandomAddresses();
+    const auto addresses = bench::RandomAddresses();
     size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(SearchIP(addresses[i++ & 0xFFFF]));
     state.SetItemsProcessed(state.iterations());
@@ -97,7 +90,7 @@ private:
 void BM_SearchIPReferenceOctetScan(benchmark::State& state) {
     EnsureLoaded();
     const TOctetScan scan;
-    const auto addresses = RandomAddresses();
+    const auto addresses = bench::RandomAddresses();
     size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(scan.Find(addresses[i++ & 0xFFFF]));
     state.SetItemsProcessed(state.iterations());

@@ -20,6 +20,7 @@
 #include "BenchDatabase.h"
 #include "LookupTurns.h"
 #include "QQWryWriter.h"
+#include "RandomAddresses.h"
 #include "norrith.h"
 
 namespace {
@@ -132,17 +133,10 @@ void LoadUnordered() {
     if (!LoadQQWry(UnorderedFile().Path().c_str())) throw std::runtime_error("the unordered file did not load");
 }
 
-std::vector<uint32_t> RandomAddresses() {
-    std::mt19937 random(1);
-    std::vector<uint32_t> addresses(1 << 16);
-    for (uint32_t& a : addresses) a = static_cast<uint32_t>(random());
-    return addresses;
-}
-
 // Lookups once the unordered file is prepared.
 void BM_SearchIPUnordered(benchmark::State& state) {
     LoadUnordered();
-    const auto addresses = RandomAddresses();
+    const auto addresses = bench::RandomAddresses();
     benchmark::DoNotOptimize(SearchIP(addresses[0]));
     benchmark::DoNotOptimize(SearchIP(addresses[1]));
     size_t i = 0;
@@ -155,7 +149,7 @@ BENCHMARK(BM_SearchIPUnordered)->Unit(benchmark::kNanosecond);
 // quick fetches until a range holds the address.
 void BM_SearchIPUnorderedReferenceScan(benchmark::State& state) {
     LoadUnordered();
-    const auto addresses = RandomAddresses();
+    const auto addresses = bench::RandomAddresses();
     const int32_t count = GetIPCount();
     size_t i = 0;
     for (auto _ : state) {
