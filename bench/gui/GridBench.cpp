@@ -64,14 +64,22 @@ TOpenWindow& Window()
     return window;
 }
 
-void BM_PaintFullScreen(benchmark::State& state)
+// The open window's grid, or null after marking the benchmark failed.
+TStringGrid* LoadedGrid(benchmark::State& state)
 {
     TOpenWindow& window = Window();
     if (!window.Loaded) {
         state.SkipWithError("the generated database did not load");
-        return;
+        return nullptr;
     }
-    TStringGrid* grid = window.Form.Grid;
+    return window.Form.Grid;
+}
+
+void BM_PaintFullScreen(benchmark::State& state)
+{
+    TStringGrid* grid = LoadedGrid(state);
+    if (grid == nullptr)
+        return;
     grid->SetRow(250000);
     QImage screen(grid->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -83,12 +91,9 @@ void BM_PaintFullScreen(benchmark::State& state)
 
 void BM_ScrollToLastRowAndPaint(benchmark::State& state)
 {
-    TOpenWindow& window = Window();
-    if (!window.Loaded) {
-        state.SkipWithError("the generated database did not load");
+    TStringGrid* grid = LoadedGrid(state);
+    if (grid == nullptr)
         return;
-    }
-    TStringGrid* grid = window.Form.Grid;
     const int last = grid->RowCount() - 1;
     QImage screen(grid->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
