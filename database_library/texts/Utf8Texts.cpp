@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "GbkCodec.h"
 #include "RecordTexts.h"
@@ -81,6 +82,10 @@ std::unique_ptr<TUtf8Texts> TUtf8Texts::Build(const TDatabase& db) {
         if (overBudget) return;
         if (haveText && offset <= end) {
             while (walked < offset) {
+                if (base[walked] < 0x80) {
+                    ++walked, ++walkedOut;
+                    continue;
+                }
                 size_t length;
                 char bytes[3];
                 walkedOut += PutUtf8(DecodeGbkChar(base + walked, length), bytes);
@@ -92,16 +97,12 @@ std::unique_ptr<TUtf8Texts> TUtf8Texts::Build(const TDatabase& db) {
             }
         }
         // The image's own trailing 0x00 ends a text cut off by the end of the file.
-        const size_t start = out.size();
-        uint32_t at = offset;
-        while (base[at] != 0) {
-            size_t length;
-            char bytes[3];
-            const size_t put = PutUtf8(DecodeGbkChar(base + at, length), bytes);
-            out.insert(out.end(), bytes, bytes + put);
-            at += static_cast<uint32_t>(length);
-        }
-        out.push_back('\0');
+        const char* text = reinterpret_cast<const char*>(base + offset);
+        const size_t length = std::strlen(text);
+        // A byte becomes at most three.
+        const size_t start = out.size(), room = 3 * length + 1;
+        out.resize(start + room);
+        out.resize(start + GbkToUtf8(text, out.data() + start, room) + 1);
         if (out.size() > budget) {
             overBudget = true;
             return;
@@ -110,7 +111,7 @@ std::unique_ptr<TUtf8Texts> TUtf8Texts::Build(const TDatabase& db) {
         haveText = true;
         walked = offset;
         walkedOut = start;
-        end = at;
+        end = offset + static_cast<uint32_t>(length);
     });
     if (overBudget) return nullptr;
     for (uint32_t& text : records) text = converted[offsets.RankOf(text)];
