@@ -56,6 +56,7 @@ void THandleChecker::CloseAll() {
     }
     FHandles.clear();
     FReference = nullptr;
+    FUtf8Of.clear();
 }
 
 void THandleChecker::CheckKept(const THandle& handle) const {
@@ -64,8 +65,11 @@ void THandleChecker::CheckKept(const THandle& handle) const {
               "a text a handle gave changed before the handle closed");
 }
 
-std::string THandleChecker::Expected(const THandle& handle, const std::string& gbk) const {
-    return handle.Utf8 ? reference::GbkToUtf8(gbk) : gbk;
+const std::string& THandleChecker::Expected(const THandle& handle, const std::string& gbk) {
+    if (!handle.Utf8) return gbk;
+    auto [place, added] = FUtf8Of.try_emplace(gbk);
+    if (added) place->second = reference::GbkToUtf8(gbk);
+    return place->second;
 }
 
 void THandleChecker::Open(const std::string& path, const std::string& bytes, const reference::Database& candidate) {
@@ -115,7 +119,7 @@ void THandleChecker::Open(const std::string& path, const std::string& bytes, con
     FLookupHandle = FHandles.empty() ? 0 : bytes.size() / 2 % FHandles.size();
 }
 
-void THandleChecker::CheckRecord(const THandle& handle, const norrith_record& r, int32_t index) const {
+void THandleChecker::CheckRecord(const THandle& handle, const norrith_record& r, int32_t index) {
     const reference::Record expected = FReference->Fetch(index);
     CheckEqual(r.index, index, "a handle's record number");
     CheckEqual(r.first, expected.StartIP, "a handle's first address");
@@ -191,7 +195,7 @@ void THandleChecker::LookupMany(const std::vector<uint32_t>& numerics, const std
 // A UTF-8 handle's search for `text` finds what the GBK search for the GBK
 // text it stands for finds, and nothing when it stands for none.
 void THandleChecker::CheckUtf8Search(const THandle& handle, uint32_t start, const std::string& text, uint8_t mode,
-                                     const std::string& gbkPattern, int32_t gbkFound) const {
+                                     const std::string& gbkPattern, int32_t gbkFound) {
     const auto gbk = reference::Utf8ToGbk(text);
     int32_t expected = 0;
     bool known = true;
