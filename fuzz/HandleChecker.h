@@ -53,9 +53,10 @@ private:
     const std::string& Expected(const THandle& handle, const std::string& gbk);
 
     std::vector<THandle> FHandles;
-    // Lookups run on one handle of the set only: the first lookup of a
-    // handle builds its address table, 65,536 entries whatever the file,
-    // which would cost each fuzz input more than all its other calls.
+    // Lookups run on one handle of the set only: where a handle builds its
+    // address table (a file of many records, or an input that asks for
+    // tables), 65,536 entries whatever the file, it costs each fuzz input
+    // more than all its other calls.
     size_t FLookupHandle = 0;
     const reference::Database* FReference = nullptr;  // what the handles hold, when any are open
     // The reference's UTF-8 of each text of the file met so far: the UTF-8
