@@ -10,6 +10,20 @@
 namespace norrith {
 namespace {
 
+// Bits set in `word`. std::popcount becomes a call into the compiler's
+// runtime on processors the build may not assume have the instruction; this
+// stays inline, and the rank of every record's two texts takes one each.
+inline uint32_t CountBits(uint64_t word) {
+#if defined(__POPCNT__) || defined(__ARM_NEON) || defined(__aarch64__)
+    return static_cast<uint32_t>(std::popcount(word));
+#else
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((word * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // The distinct offsets of a set, in order, each with its rank: one bit per
 // byte of the image, and the bits before each word counted.
 class TOffsetSet {
@@ -21,14 +35,14 @@ public:
     // Counts the bits; Add no more after this.
     size_t Seal() {
         for (size_t w = 0; w < FWords.size(); ++w)
-            FRanks[w + 1] = FRanks[w] + static_cast<uint32_t>(std::popcount(FWords[w]));
+            FRanks[w + 1] = FRanks[w] + CountBits(FWords[w]);
         return FRanks.back();
     }
 
     // The place of `offset` among the set's offsets in order.
     uint32_t RankOf(uint32_t offset) const {
         const uint64_t below = FWords[offset / 64] & ((uint64_t{1} << (offset % 64)) - 1);
-        return FRanks[offset / 64] + static_cast<uint32_t>(std::popcount(below));
+        return FRanks[offset / 64] + CountBits(below);
     }
 
     // Calls `visit` with each offset in order.
