@@ -51,6 +51,8 @@ private:
     void CheckUtf8Search(const THandle& handle, uint32_t start, const std::string& text, uint8_t mode,
                          const std::string& gbkPattern, int32_t gbkFound);
     const std::string& Expected(const THandle& handle, const std::string& gbk);
+    const std::string& Utf8Of(const std::string& gbk);
+    void CheckConversion(const char* gbk, const std::string& utf8) const;
 
     std::vector<THandle> FHandles;
     // Lookups run on one handle of the set only: where a handle builds its
