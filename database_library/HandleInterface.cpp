@@ -139,4 +139,8 @@ NORRITH_API uint32_t NORRITH_CDECL norrith_search(const norrith_db* db, uint32_t
     }
 }
 
+NORRITH_API size_t NORRITH_CDECL norrith_utf8(const char* text, char* out, size_t size) {
+    return norrith::GbkToUtf8(text ? text : "", out, out ? size : 0);
+}
+
 }  // extern "C"

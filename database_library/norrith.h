@@ -264,6 +264,15 @@ NORRITH_API size_t NORRITH_CDECL norrith_lookup_many(const norrith_db* db, const
 NORRITH_API uint32_t NORRITH_CDECL norrith_search(const norrith_db* db, uint32_t start, const char* text,
                                                   unsigned mode, norrith_record* out);
 
+/* Converts the GBK text `text` to UTF-8 by the rules of a NORRITH_UTF8 handle:
+ * for callers that open GBK handles, the fastest to open, and convert only
+ * the texts they show. Works as snprintf: writes at most `size` bytes to
+ * `out`, whole characters only, NUL-terminated when `size` is above 0, and
+ * returns the length the whole text needs, without the NUL. The text was
+ * written whole when the result is below `size`. A null `text` is the empty
+ * text; a null `out` writes nothing. Needs no handle; safe from any thread. */
+NORRITH_API size_t NORRITH_CDECL norrith_utf8(const char* text, char* out, size_t size);
+
 #ifdef __cplusplus
 }  // extern "C"
 

@@ -1,5 +1,6 @@
 #include "HandleChecker.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -56,6 +57,7 @@ void THandleChecker::CloseAll() {
     }
     FHandles.clear();
     FReference = nullptr;
+    FUtf8Of.clear();
 }
 
 void THandleChecker::CheckKept(const THandle& handle) const {
@@ -64,8 +66,30 @@ void THandleChecker::CheckKept(const THandle& handle) const {
               "a text a handle gave changed before the handle closed");
 }
 
-std::string THandleChecker::Expected(const THandle& handle, const std::string& gbk) const {
-    return handle.Utf8 ? reference::GbkToUtf8(gbk) : gbk;
+const std::string& THandleChecker::Utf8Of(const std::string& gbk) {
+    auto [place, added] = FUtf8Of.try_emplace(gbk);
+    if (added) place->second = reference::GbkToUtf8(gbk);
+    return place->second;
+}
+
+const std::string& THandleChecker::Expected(const THandle& handle, const std::string& gbk) {
+    return handle.Utf8 ? Utf8Of(gbk) : gbk;
+}
+
+// norrith_utf8 of a GBK handle's text gives what a UTF-8 handle gives: whole,
+// and cut short to the whole characters that fit.
+void THandleChecker::CheckConversion(const char* gbk, const std::string& utf8) const {
+    std::string out(utf8.size() + 2, '\x5A');
+    CheckEqual(norrith_utf8(gbk, out.data(), utf8.size() + 1), utf8.size(), "norrith_utf8's length");
+    Check(out.compare(0, utf8.size() + 1, utf8.c_str(), utf8.size() + 1) == 0 && out.back() == '\x5A',
+          "norrith_utf8's text");
+    const size_t size = utf8.size() / 2 + 1;
+    out.assign(size + 1, '\x5A');
+    CheckEqual(norrith_utf8(gbk, out.data(), size), utf8.size(), "norrith_utf8's length when cut");
+    size_t fits = std::min(size - 1, utf8.size());
+    while (fits < utf8.size() && (static_cast<uint8_t>(utf8[fits]) & 0xC0) == 0x80) --fits;
+    Check(out.compare(0, fits, utf8, 0, fits) == 0 && out[fits] == '\0' && out[size] == '\x5A',
+          "norrith_utf8's text when cut");
 }
 
 void THandleChecker::Open(const std::string& path, const std::string& bytes, const reference::Database& candidate) {
@@ -115,7 +139,7 @@ void THandleChecker::Open(const std::string& path, const std::string& bytes, con
     FLookupHandle = FHandles.empty() ? 0 : bytes.size() / 2 % FHandles.size();
 }
 
-void THandleChecker::CheckRecord(const THandle& handle, const norrith_record& r, int32_t index) const {
+void THandleChecker::CheckRecord(const THandle& handle, const norrith_record& r, int32_t index) {
     const reference::Record expected = FReference->Fetch(index);
     CheckEqual(r.index, index, "a handle's record number");
     CheckEqual(r.first, expected.StartIP, "a handle's first address");
@@ -134,6 +158,7 @@ void THandleChecker::Fetch(int32_t index, const reference::Record& expected) {
         CheckEqual(r.last, expected.EndIP, "norrith_get's last address");
         Check(r.region == Expected(handle, expected.Region), "norrith_get's Region");
         Check(r.org == Expected(handle, expected.Org), "norrith_get's Org");
+        if (!handle.Utf8) CheckConversion(r.region, Utf8Of(expected.Region));
         if (handle.Kept.size() < kKeptPerHandle) {
             handle.Kept.emplace_back(r.region, r.region);
             handle.Kept.emplace_back(r.org, r.org);
@@ -191,7 +216,7 @@ void THandleChecker::LookupMany(const std::vector<uint32_t>& numerics, const std
 // A UTF-8 handle's search for `text` finds what the GBK search for the GBK
 // text it stands for finds, and nothing when it stands for none.
 void THandleChecker::CheckUtf8Search(const THandle& handle, uint32_t start, const std::string& text, uint8_t mode,
-                                     const std::string& gbkPattern, int32_t gbkFound) const {
+                                     const std::string& gbkPattern, int32_t gbkFound) {
     const auto gbk = reference::Utf8ToGbk(text);
     int32_t expected = 0;
     bool known = true;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,15 +47,21 @@ private:
 
     void CloseAll();
     void CheckKept(const THandle& handle) const;
-    void CheckRecord(const THandle& handle, const norrith_record& r, int32_t index) const;
+    void CheckRecord(const THandle& handle, const norrith_record& r, int32_t index);
     void CheckUtf8Search(const THandle& handle, uint32_t start, const std::string& text, uint8_t mode,
-                         const std::string& gbkPattern, int32_t gbkFound) const;
-    std::string Expected(const THandle& handle, const std::string& gbk) const;
+                         const std::string& gbkPattern, int32_t gbkFound);
+    const std::string& Expected(const THandle& handle, const std::string& gbk);
+    const std::string& Utf8Of(const std::string& gbk);
+    void CheckConversion(const char* gbk, const std::string& utf8) const;
 
     std::vector<THandle> FHandles;
-    // Lookups run on one handle of the set only: the first lookup of a
-    // handle builds its address table, 65,536 entries whatever the file,
-    // which would cost each fuzz input more than all its other calls.
+    // Lookups run on one handle of the set only: where a handle builds its
+    // address table (a file of many records, or an input that asks for
+    // tables), 65,536 entries whatever the file, it costs each fuzz input
+    // more than all its other calls.
     size_t FLookupHandle = 0;
     const reference::Database* FReference = nullptr;  // what the handles hold, when any are open
+    // The reference's UTF-8 of each text of the file met so far: the UTF-8
+    // handles of a file share it, and most records share their texts.
+    std::unordered_map<std::string, std::string> FUtf8Of;
 };

@@ -16,6 +16,7 @@
 
 #include "FuzzInput.h"
 #include "LibraryChecker.h"
+#include "Lookup.h"
 
 namespace {
 
@@ -41,9 +42,25 @@ TLibraryChecker& Checker() {
     return checker;
 }
 
+// A table costs each handle more than all its other calls on a small file,
+// and a small file builds none (TLookup::kTableMinRecords). One input in 16
+// has the handles of one of its two files build theirs whatever the size:
+// 0 for the first file, 1 for the second, picked by the input's bytes so
+// that it replays alike; any other value for neither.
+uint32_t FileWithTables(const uint8_t* data, size_t size) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+    return hash % 32;
+}
+
+void BuildTables(bool always) {
+    norrith::TLookup::TableMinRecords.store(always ? 0 : norrith::TLookup::kTableMinRecords);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const uint32_t withTables = FileWithTables(data, size);
     const fuzzinput::Parts parts = fuzzinput::Split(data, size);
     fuzzinput::Control control(parts.Control);
     TLibraryChecker& checker = Checker();
@@ -51,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every input starts from the same loaded database, so that it replays alone.
     checker.Load(kKnownFile);
 
+    BuildTables(withTables == 0);
     checker.Load(parts.First);
     checker.FetchAll(control);
     checker.Lookups(control);
@@ -64,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t cut = control.Byte();
         second = cut % 4 == 0 ? parts.First : parts.First.substr(0, parts.First.size() * cut / 256);
     }
+    BuildTables(withTables == 1);
     checker.Load(second);
     checker.FetchAll(control);
     checker.Lookups(control);

@@ -79,9 +79,12 @@ BENCHMARK(BM_OpenThenLookups)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// A UTF-8 handle's open in turns with a GBK handle's, each closed after.
+// A UTF-8 handle's open in turns with a GBK handle's, each closed after: on
+// the lookup database, and (layout 1) on one whose records mostly share
+// their texts through redirects.
 void BM_OpenUtf8AgainstGbk(benchmark::State& state) {
-    const std::string& path = bench::LookupDatabasePath();
+    const std::string& path = state.range(0) == 0 ? bench::LookupDatabasePath()
+                                                  : bench::BenchDatabasePath(bench::BenchLayout::SharedPairs);
     double utf8 = 0, gbk = 0;
     for (auto _ : state) {
         double seconds[2];
@@ -101,7 +104,7 @@ void BM_OpenUtf8AgainstGbk(benchmark::State& state) {
     state.counters["gbk_ms"] = gbk / opens * 1e3;
     state.counters["x_gbk"] = utf8 / gbk;
 }
-BENCHMARK(BM_OpenUtf8AgainstGbk)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenUtf8AgainstGbk)->ArgName("layout")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::string Named(char letter, int number) {
     std::string name(1, letter);

@@ -2,8 +2,9 @@
 """norrith against Debian's MaxMind DB reader (python3-maxminddb) on the same
 database: the sample, and its `norrith export --format mmdb`. Lookups are
 timed against the reader's C extension (MODE_MMAP_EXT), opening against
-open_database(..., MODE_MEMORY). Prints each time and each ratio, from one
-run each.
+open_database(..., MODE_MEMORY) and against reading the file whole
+(open(path, 'rb').read()). Prints each time and each ratio, the shortest of
+several runs each.
 
     PYTHONPATH=BUILD/python python3 bench/python/lookup_vs_maxminddb.py SAMPLE.dat [EXPORT.mmdb]
 
@@ -78,8 +79,13 @@ def main():
             lookup(address)
 
     mmdb, each, many = best_in_turns(7, [mmdb_each, norrith_each, lambda: db.lookup_many(addresses)])
-    mmdb_open, utf8_open, gbk_open = best_in_turns(7, [
+    def read_whole():
+        with open(sample, "rb") as file:
+            file.read()
+
+    mmdb_open, read, utf8_open, gbk_open = best_in_turns(7, [
         lambda: maxminddb.open_database(export, maxminddb.MODE_MEMORY).close(),
+        read_whole,
         lambda: norrith.open(sample).close(),
         # Texts as the file holds them: the handle converts none at open.
         lambda: norrith.open(sample, encoding="gbk").close(),
@@ -89,12 +95,13 @@ def main():
         ("lookup_many(list of str)", many, mmdb, mmdb / many, LOOKUP_MANY_GOAL, "faster"),
         ("open", utf8_open, mmdb_open, utf8_open / mmdb_open, OPEN_LIMIT, "slower at most"),
         ("open, encoding='gbk'", gbk_open, mmdb_open, gbk_open / mmdb_open, OPEN_LIMIT, "slower at most"),
+        ("open against read()", utf8_open, read, utf8_open / read, OPEN_LIMIT, "slower at most"),
     ]
     reader.close()
     db.close()
 
     print(f"{ADDRESSES} random addresses; {sample} ({os.path.getsize(sample)} bytes) against {export}")
-    print(f"{'':28} {'norrith':>12} {'maxminddb':>12} {'ratio':>8}  goal")
+    print(f"{'':28} {'norrith':>12} {'maxminddb':>12} {'ratio':>8}  goal   (read() in place of maxminddb where named)")
     missed = 0
     for name, ours, theirs, ratio, goal, sense in results:
         met = ratio >= goal if sense == "faster" else ratio <= goal

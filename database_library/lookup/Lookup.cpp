@@ -93,7 +93,8 @@ void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t cou
 
 // On the second lookup in a database: whether every range is well formed and
 // lies above the one before it, and if so the prefix bounds; if not, the
-// runs. Kept out of the load, which then reads only the index.
+// runs; then, for a file of kTableMinRecords or more, the table. Kept out of
+// the load, which then reads only the index.
 void TLookup::Prepare(const TDatabase& db) {
     // At most one prefix per record.
     const int prefixBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(db.RecordCount))) - 1, 1, 16);
@@ -121,7 +122,7 @@ void TLookup::Prepare(const TDatabase& db) {
         FPrefixBounds = {};
         FRunsBuilt = BuildRunOwners(db);
     }
-    if (ordered || FRunsBuilt) BuildTable(db);
+    if ((ordered || FRunsBuilt) && count >= TableMinRecords.load(std::memory_order_relaxed)) BuildTable(db);
     FPrepared.store(true, std::memory_order_release);
 }
 

@@ -14,6 +14,14 @@ namespace norrith {
 
 class TLookup {
 public:
+    // A file of fewer records answers as fast by bisecting its index or its
+    // runs, which cost nothing to build, as through a table, whose top level
+    // alone holds 65,536 entries whatever the file: only larger files build
+    // one. Read when a handle prepares; the fuzz target lowers it for some
+    // inputs, so that small files reach the table too.
+    static constexpr int32_t kTableMinRecords = 256;
+    static inline std::atomic<int32_t> TableMinRecords{kTableMinRecords};
+
     // The number of the first record in index order whose range holds
     // `numeric` (first octet most significant), or 0. Safe from any thread.
     int32_t Find(const TDatabase& db, uint32_t numeric);
@@ -54,8 +62,9 @@ private:
     // one number per run. Without it lookups scan.
     std::vector<int32_t> FRunOwners;
     bool FRunsBuilt = false;
-    // Once prepared, for every file whose answers come in runs: the candidate
-    // record of each address, whose range then says whether it holds it.
+    // Once prepared, for every file of kTableMinRecords records or more whose
+    // answers come in runs: the candidate record of each address, whose range
+    // then says whether it holds it.
     std::unique_ptr<TAddressTable> FTable;
 };
 

@@ -86,6 +86,32 @@ size_t PutUtf8(uint32_t code, char* out) {
     return 3;
 }
 
+size_t GbkToUtf8(const char* text, char* out, size_t size) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    const size_t room = size == 0 ? 0 : size - 1;
+    size_t need = 0, written = 0;
+    while (*p) {
+        // Most texts are mostly ASCII, and a run of it needs no decoding.
+        if (*p < 0x80) {
+            if (written == need && need < room) out[written++] = static_cast<char>(*p);
+            ++need;
+            ++p;
+            continue;
+        }
+        size_t length;
+        char bytes[3];
+        const size_t put = PutUtf8(DecodeGbkChar(p, length), bytes);
+        // Once a character does not fit, nothing after it is written either.
+        if (written == need && need + put <= room) {
+            for (size_t k = 0; k < put; ++k) out[written++] = bytes[k];
+        }
+        need += put;
+        p += length;
+    }
+    if (size > 0) out[written] = '\0';
+    return need;
+}
+
 bool EncodeGbk(const char* utf8, std::string& gbk) {
     const uint16_t* table = EncodingTable();
     gbk.clear();

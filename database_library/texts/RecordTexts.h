@@ -18,6 +18,16 @@ extern const char EmptyText[];
 // into one long text.
 uint32_t TextEnd(const TDatabase& db, uint32_t offset);
 
+// TextEnd for a text that most likely ends within a few bytes, as location
+// texts do: those bytes are scanned in place, and only a longer text costs a
+// call. `offset` lies inside the image, whose trailing 0x00 ends any scan.
+NORRITH_HOT uint32_t ShortTextEnd(const TDatabase& db, uint32_t offset) {
+    const uint8_t* text = db.Image.Bytes.get() + offset;
+    for (uint32_t k = 0; k < 32; ++k)
+        if (text[k] == 0) return offset + k;
+    return TextEnd(db, offset);
+}
+
 // Reads one location field at `position` and moves `position` past it.
 //
 // A field is empty (0x00 or 0xFF), a redirect (0x01 moves the reading to its
@@ -40,6 +50,18 @@ NORRITH_HOT const char* ReadLocationField(const TDatabase& db, uint32_t& positio
             if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
                 position += 4;
                 return reinterpret_cast<const char*>(target);
+            }
+        } else if (head[0] == 0x01) {
+            // A move to an inline text, as the fields of a shared pair of texts are.
+            const uint32_t target = Load24(head + 1);
+            if (const uint8_t* text = ImageAt(image, target, 1); text && *text > 0x02 && *text != 0xFF) {
+                if (!advance) {
+                    position = kEndNotSought;
+                } else {
+                    const uint32_t end = ShortTextEnd(db, target);
+                    position = end < static_cast<uint32_t>(image.Size) ? end + 1 : end;
+                }
+                return reinterpret_cast<const char*>(text);
             }
         } else if (head[0] == 0x00) {
             return EmptyText;  // an empty field leaves the position where it is

@@ -2,12 +2,27 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "GbkCodec.h"
 #include "RecordTexts.h"
 
 namespace norrith {
 namespace {
+
+// Bits set in `word`. std::popcount becomes a call into the compiler's
+// runtime on processors the build may not assume have the instruction; this
+// stays inline, and the rank of every record's two texts takes one each.
+inline uint32_t CountBits(uint64_t word) {
+#if defined(__POPCNT__) || defined(__ARM_NEON) || defined(__aarch64__)
+    return static_cast<uint32_t>(std::popcount(word));
+#else
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((word * 0x0101010101010101u) >> 56);
+#endif
+}
 
 // The distinct offsets of a set, in order, each with its rank: one bit per
 // byte of the image, and the bits before each word counted.
@@ -20,14 +35,14 @@ public:
     // Counts the bits; Add no more after this.
     size_t Seal() {
         for (size_t w = 0; w < FWords.size(); ++w)
-            FRanks[w + 1] = FRanks[w] + static_cast<uint32_t>(std::popcount(FWords[w]));
+            FRanks[w + 1] = FRanks[w] + CountBits(FWords[w]);
         return FRanks.back();
     }
 
     // The place of `offset` among the set's offsets in order.
     uint32_t RankOf(uint32_t offset) const {
         const uint64_t below = FWords[offset / 64] & ((uint64_t{1} << (offset % 64)) - 1);
-        return FRanks[offset / 64] + static_cast<uint32_t>(std::popcount(below));
+        return FRanks[offset / 64] + CountBits(below);
     }
 
     // Calls `visit` with each offset in order.
@@ -81,6 +96,10 @@ std::unique_ptr<TUtf8Texts> TUtf8Texts::Build(const TDatabase& db) {
         if (overBudget) return;
         if (haveText && offset <= end) {
             while (walked < offset) {
+                if (base[walked] < 0x80) {
+                    ++walked, ++walkedOut;
+                    continue;
+                }
                 size_t length;
                 char bytes[3];
                 walkedOut += PutUtf8(DecodeGbkChar(base + walked, length), bytes);
@@ -92,16 +111,12 @@ std::unique_ptr<TUtf8Texts> TUtf8Texts::Build(const TDatabase& db) {
             }
         }
         // The image's own trailing 0x00 ends a text cut off by the end of the file.
-        const size_t start = out.size();
-        uint32_t at = offset;
-        while (base[at] != 0) {
-            size_t length;
-            char bytes[3];
-            const size_t put = PutUtf8(DecodeGbkChar(base + at, length), bytes);
-            out.insert(out.end(), bytes, bytes + put);
-            at += static_cast<uint32_t>(length);
-        }
-        out.push_back('\0');
+        const char* text = reinterpret_cast<const char*>(base + offset);
+        const size_t length = std::strlen(text);
+        // A byte becomes at most three.
+        const size_t start = out.size(), room = 3 * length + 1;
+        out.resize(start + room);
+        out.resize(start + GbkToUtf8(text, out.data() + start, room) + 1);
         if (out.size() > budget) {
             overBudget = true;
             return;
@@ -110,7 +125,7 @@ std::unique_ptr<TUtf8Texts> TUtf8Texts::Build(const TDatabase& db) {
         haveText = true;
         walked = offset;
         walkedOut = start;
-        end = at;
+        end = offset + static_cast<uint32_t>(length);
     });
     if (overBudget) return nullptr;
     for (uint32_t& text : records) text = converted[offsets.RankOf(text)];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Address.h"
+#include "GbkText.h"
 #include "Iterator.h"
 
 namespace pynorrith {
@@ -61,9 +62,9 @@ PyObject* DatabaseNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     const char* encoding = "utf-8";
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|s:Database", const_cast<char**>(names), &given, &encoding))
         return nullptr;
-    unsigned flags = 0;
+    bool utf8 = false;
     if (std::strcmp(encoding, "utf-8") == 0 || std::strcmp(encoding, "utf8") == 0) {
-        flags = NORRITH_UTF8;
+        utf8 = true;
     } else if (std::strcmp(encoding, "gbk") != 0) {
         PyErr_Format(PyExc_ValueError, "encoding is 'utf-8' or 'gbk', not '%s'", encoding);
         return nullptr;
@@ -83,7 +84,9 @@ PyObject* DatabaseNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     struct stat info{};
     Py_BEGIN_ALLOW_THREADS
     errno = 0;
-    code = norrith_open(file, flags, &handle, message, sizeof message);
+    // A GBK handle opens without converting a text: each str is made from
+    // its GBK text when first handed out.
+    code = norrith_open(file, NORRITH_GBK, &handle, message, sizeof message);
     openErrno = errno;
     if (code == NORRITH_OK && stat(file, &info) != 0) info.st_size = 0;
     Py_END_ALLOW_THREADS
@@ -95,7 +98,7 @@ PyObject* DatabaseNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     }
     Py_DECREF(pathBytes);
     auto* db = reinterpret_cast<DatabaseObject*>(type->tp_alloc(type, 0));
-    RecordCache* cache = db ? new (std::nothrow) RecordCache(norrith_count(handle), flags == NORRITH_UTF8) : nullptr;
+    RecordCache* cache = db ? new (std::nothrow) RecordCache(norrith_count(handle), utf8) : nullptr;
     if (!cache) {
         if (db) {
             PyErr_NoMemory();
@@ -108,7 +111,7 @@ PyObject* DatabaseNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     }
     db->Handle = handle;
     db->Cache = cache;
-    db->Utf8 = flags == NORRITH_UTF8;
+    db->Utf8 = utf8;
     db->Closing = false;
     db->Users = 0;
     db->Path = path;
@@ -227,24 +230,28 @@ PyObject* Search(PyObject* self, PyObject* args, PyObject* kwargs) {
     if (!CheckOpen(db)) return nullptr;
     PyObject* encoded = nullptr;
     if (PyUnicode_Check(text)) {
-        encoded = PyUnicode_AsEncodedString(text, db->Utf8 ? "utf-8" : "gbk", "strict");
-        if (!encoded) {
-            // A character the file's encoding lacks is in no record.
-            if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) return nullptr;
-            PyErr_Clear();
-            encoded = PyBytes_FromString("");
-            if (!encoded) return nullptr;
+        const Py_ssize_t nul = PyUnicode_FindChar(text, 0, 0, PyUnicode_GET_LENGTH(text), 1);
+        if (nul != -1) {
+            if (nul >= 0) PyErr_SetString(PyExc_ValueError, "a search text cannot hold a NUL character");
+            return nullptr;
         }
+        // A character GBK lacks is in no record: the empty text finds nothing.
+        std::string gbk;
+        if (!GbkFromStr(text, gbk)) {
+            if (PyErr_Occurred()) return nullptr;
+            gbk.clear();
+        }
+        encoded = PyBytes_FromStringAndSize(gbk.data(), static_cast<Py_ssize_t>(gbk.size()));
+        if (!encoded) return nullptr;
     } else if (PyBytes_Check(text) && !db->Utf8) {
+        if (std::strlen(PyBytes_AS_STRING(text)) != static_cast<size_t>(PyBytes_GET_SIZE(text))) {
+            PyErr_SetString(PyExc_ValueError, "a search text cannot hold a NUL character");
+            return nullptr;
+        }
         encoded = Py_NewRef(text);
     } else {
         PyErr_Format(PyExc_TypeError, "a search text is str%s, not %.200s", db->Utf8 ? "" : " or bytes in GBK",
                      Py_TYPE(text)->tp_name);
-        return nullptr;
-    }
-    if (std::strlen(PyBytes_AS_STRING(encoded)) != static_cast<size_t>(PyBytes_GET_SIZE(encoded))) {
-        Py_DECREF(encoded);
-        PyErr_SetString(PyExc_ValueError, "a search text cannot hold a NUL character");
         return nullptr;
     }
     const auto from = static_cast<uint32_t>(std::min<Py_ssize_t>(start, 0xFFFFFFFELL));

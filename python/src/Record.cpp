@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Address.h"
+#include "GbkText.h"
 
 namespace pynorrith {
 namespace {
@@ -158,9 +159,8 @@ PyObject* NewRecord(const norrith_record& record, PyObject* region, PyObject* or
 }
 
 PyObject* TextObject(const char* text, bool utf8) {
-    const auto size = static_cast<Py_ssize_t>(std::strlen(text));
-    // The library hands out valid UTF-8; "replace" only guards the interpreter.
-    return utf8 ? PyUnicode_DecodeUTF8(text, size, "replace") : PyBytes_FromStringAndSize(text, size);
+    if (utf8) return StrFromGbk(text);
+    return PyBytes_FromStringAndSize(text, static_cast<Py_ssize_t>(std::strlen(text)));
 }
 
 }  // namespace pynorrith

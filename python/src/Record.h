@@ -21,8 +21,8 @@ PyTypeObject* MakeRecordType(PyObject* module);
 // it fails), or null with an error set.
 PyObject* NewRecord(const norrith_record& record, PyObject* region, PyObject* org);
 
-// A handle's text as the Python object a Record holds: str from a UTF-8
-// handle, bytes from a GBK one.
+// A handle's GBK text as the Python object a Record holds: str converted
+// as a UTF-8 handle converts it, or with `utf8` false the bytes themselves.
 PyObject* TextObject(const char* text, bool utf8);
 
 }  // namespace pynorrith

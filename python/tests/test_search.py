@@ -30,7 +30,7 @@ def test_search_gives_records_and_starts_where_asked(db):
     assert [r.index for r in db.search("EXAMPLE.NET", fields="org", ignore_case=True, start=3)] == [3, 4]
     assert list(db.search("example", fields="org", start=len(db) + 1)) == []
     assert list(db.search("")) == []
-    assert list(db.search("€")) == []  # no such character in GBK
+    assert list(db.search("ก")) == []  # no such character in GBK
 
 
 def test_search_on_a_gbk_database_takes_bytes_or_str(small_path):
@@ -39,7 +39,7 @@ def test_search_on_a_gbk_database_takes_bytes_or_str(small_path):
         assert [r.index for r in as_bytes] == [3, 4]
         assert list(gbk.search("示例")) == as_bytes
         assert as_bytes[0].org == b"example.net"
-        assert list(gbk.search("€")) == []
+        assert list(gbk.search("ก")) == []
 
 
 def test_search_arguments_are_checked(db):

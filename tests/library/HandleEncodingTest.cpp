@@ -1,6 +1,7 @@
 // UTF-8 handles beside GBK ones: the texts they give, converted from GBK
 // with bytes that are no character read as U+FFFD, and search texts taken in
 // UTF-8 that find exactly what the same text finds in GBK.
+#include <algorithm>
 #include <cstring>
 
 #include "HandleFixture.h"
@@ -146,4 +147,34 @@ TEST(HandleUtf8, SearchTextsThatAreNoGbkFindNothing) {
     norrith_record found;
     EXPECT_NE(norrith_search(utf8.get(), 0, "a", smRegion, &found), 0u);
     EXPECT_NE(norrith_search(utf8.get(), 0, "\xE5\x8C\x97", smOrg, &found), 0u);
+}
+
+// norrith_utf8 gives what a UTF-8 handle gives, and cuts as snprintf does:
+// each size from 0 up to past the whole text keeps the longest run of whole
+// characters that fits with its NUL, returns the whole length, and writes
+// nothing past `size`.
+TEST(Utf8Conversion, ConvertsAsAUtf8HandleAndCutsOnlyBetweenCharacters) {
+    std::vector<Conversion> cases(std::begin(kConversions), std::end(kConversions));
+    cases.push_back({"empty", "", ""});
+    cases.push_back({"mixed", "a\xB1\xB1" "b\x80\xFF", "a\xE5\x8C\x97" "b\xE2\x82\xAC" + kReplacement});
+    for (const Conversion& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(norrith_utf8(c.gbk.c_str(), nullptr, 0), c.utf8.size());
+        EXPECT_EQ(norrith_utf8(c.gbk.c_str(), nullptr, 1), c.utf8.size());
+        for (size_t size = 0; size <= c.utf8.size() + 2; ++size) {
+            SCOPED_TRACE("size " + std::to_string(size));
+            std::string out(size + 4, '#');
+            EXPECT_EQ(norrith_utf8(c.gbk.c_str(), out.data(), size), c.utf8.size());
+            EXPECT_EQ(out.substr(size), "####");
+            if (size == 0) continue;
+            // The longest prefix of whole UTF-8 characters in size - 1 bytes.
+            size_t fits = std::min(size - 1, c.utf8.size());
+            while (fits < c.utf8.size() && (static_cast<uint8_t>(c.utf8[fits]) & 0xC0) == 0x80) --fits;
+            EXPECT_EQ(std::string(out.c_str()), c.utf8.substr(0, fits));
+        }
+    }
+    EXPECT_EQ(norrith_utf8(nullptr, nullptr, 0), 0u);
+    char out[4] = "###";
+    EXPECT_EQ(norrith_utf8(nullptr, out, sizeof out), 0u);
+    EXPECT_STREQ(out, "");
 }

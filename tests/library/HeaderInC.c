@@ -29,5 +29,6 @@ int NorrithHandlesInC(const char* path) {
     const uint32_t match = norrith_search(db, 0, "X", smRegion | smIgnoreCase, &record);
     norrith_close(db);
     code = norrith_open_memory(message, sizeof message, NORRITH_GBK, &db, NULL, 0);
-    return (int)(got + held + match + norrith_count(db)) + code;
+    const size_t converted = norrith_utf8("\xB1\xB1", message, sizeof message);
+    return (int)(got + held + match + norrith_count(db) + converted) + code;
 }

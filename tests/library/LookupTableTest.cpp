@@ -75,6 +75,13 @@ std::vector<WriterRecord> ManySingles() {
     return records;
 }
 
+// The first `count` records of `records`: files too small for a table,
+// which bisect their index or their runs instead.
+std::vector<WriterRecord> FirstOf(std::vector<WriterRecord> records, size_t count) {
+    records.resize(count);
+    return records;
+}
+
 // The first record in index order that holds `address`, or 0.
 uint32_t PlainLookup(const std::vector<WriterRecord>& records, uint32_t address) {
     for (size_t i = 0; i < records.size(); ++i)
@@ -122,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LookupTable,
                          testing::Values(TLayout{"sample", SampleLike()}, TLayout{"unordered", Unordered()},
                                          TLayout{"overlapping", Overlapping()}, TLayout{"nested", Nested()},
                                          TLayout{"one", {Range(0x01020304, 0x01020304, 0)}},
-                                         TLayout{"gaps", WithGaps()}, TLayout{"singles", ManySingles()}),
+                                         TLayout{"gaps", WithGaps()}, TLayout{"singles", ManySingles()},
+                                         TLayout{"few_gaps", FirstOf(WithGaps(), 40)},
+                                         TLayout{"few_unordered", FirstOf(Unordered(), 40)},
+                                         TLayout{"few_overlapping", FirstOf(Overlapping(), 120)}),
                          [](const testing::TestParamInfo<TLayout>& layout) { return std::string(layout.param.Name); });
 
 }  // namespace
