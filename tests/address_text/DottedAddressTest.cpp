@@ -1,10 +1,11 @@
-// Address texts: the rule for typed addresses, and the grid's way of writing
-// addresses and ranges.
+// Texts typed by users: how they are trimmed, the rule for typed addresses,
+// and the grid's way of writing addresses and ranges.
 #include <gtest/gtest.h>
 
 #include <utility>
 
 #include "DottedAddress.h"
+#include "TypedText.h"
 
 namespace {
 
@@ -48,6 +49,18 @@ TEST(DottedAddressTest, RangesAreWrittenAsTheGridWritesThem) {
         EXPECT_EQ(text, std::string("x") + c.Text);
         EXPECT_EQ(address_text::FormatRange(c.Start, c.End), c.Text);
     }
+}
+
+// Only codes 32 and below go: a byte of a UTF-8 character past ASCII, or a
+// UTF-16 unit whose low byte is a blank, stays.
+TEST(TypedTextTest, TrimsLowCharactersFromBothEndsInEitherWidth) {
+    using address_text::TrimTyped;
+    const std::pair<std::string_view, std::string_view> bytes[] = {
+        {" \t1.2.3.4\r\n", "1.2.3.4"}, {"\x01" "a b\x1f", "a b"}, {"   ", ""}, {"", ""},
+        {"\xA0x\xA0", "\xA0x\xA0"},   {"\xE3\x80\x80x", "\xE3\x80\x80x"}};
+    for (const auto& [text, kept] : bytes) EXPECT_EQ(TrimTyped(text), kept) << testing::PrintToString(text);
+    EXPECT_EQ(TrimTyped(std::u16string_view(u"\t\u0120x\u3000 ")), u"\u0120x\u3000");
+    EXPECT_EQ(TrimTyped(std::u16string_view(u" \n")), u"");
 }
 
 }  // namespace

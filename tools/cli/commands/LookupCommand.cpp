@@ -34,7 +34,7 @@ public:
 
     // `given` must stay as it is until the next Answer().
     void Add(std::string_view given) {
-        given = TrimTyped(given);
+        given = address_text::TrimTyped(given);
         const auto address = ParseTypedAddress(given);
         FLines.push_back({given, address.has_value()});
         if (address) FAddresses.push_back(*address);
