@@ -8,7 +8,8 @@ bool TryReadInteger(const QString& text, qint32& value)
     // so a character outside ASCII fails here as it would in the text.
     const QByteArray utf8 = text.toUtf8();
     int32_t read = 0;
-    if (!address_text::ReadTypedInteger(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), read))
+    const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    if (!address_text::ReadTypedInteger(bytes, read))
         return false;
     value = read;
     return true;

@@ -68,10 +68,9 @@ TEST(CommandLineTest, WrongShapesAreUsageErrors) {
 TEST(CommandLineTest, EachCommandsUsageHelpAndFlagsAgree) {
     const std::string general = cli::HelpText("");
     for (const cli::CommandSpec& c : cli::AllCommands()) {
-        const std::string usage = c.Usage;
-        EXPECT_EQ(usage.rfind(std::string("norrith ") + c.Name + " ", 0), 0u) << usage;
-        EXPECT_EQ(cli::HelpText(c.Name).rfind("usage: " + usage + "\n", 0), 0u) << c.Name;
-        EXPECT_NE(general.find(std::string("\n  ") + c.Synopsis + "  "), std::string::npos) << c.Name;
+        const std::string usage = cli::UsageLine(c);
+        EXPECT_EQ(cli::HelpText(c.Name).rfind(usage + "\n", 0), 0u) << c.Name;
+        EXPECT_NE(general.find("\n  " + cli::SynopsisOf(c) + "  "), std::string::npos) << c.Name;
         std::vector<std::string> args{c.Name};
         args.resize(1 + c.MinArgs, "a");
         for (const std::string_view flag : c.Flags) {

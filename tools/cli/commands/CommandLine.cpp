@@ -116,7 +116,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (line.Org && line.Both) throw UsageError("--org and --both exclude each other");
     if (line.Args.size() < command->MinArgs || line.Args.size() > command->MaxArgs)
-        throw UsageError(std::string("usage: ") + command->Usage);
+        throw UsageError(UsageLine(*command));
     if (command->CheckLine != nullptr) command->CheckLine(line);
     if (line.Bom && line.TextEncoding == Encoding::Gbk)
         throw UsageError("--bom marks UTF-8; it does not apply with --encoding gbk");
@@ -125,13 +125,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string HelpText(const std::string& name) {
     if (const CommandSpec* command = FindCommand(name))
-        return std::string("usage: ") + command->Usage + "\n" + command->Help;
+        return UsageLine(*command) + "\n" + command->Help;
     // The synopses line up in one column, two blanks past the longest.
     std::size_t width = 0;
-    for (const CommandSpec& c : AllCommands()) width = std::max(width, std::string_view(c.Synopsis).size());
+    for (const CommandSpec& c : AllCommands()) width = std::max(width, SynopsisOf(c).size());
     std::string text = help::kGeneralHead;
     for (const CommandSpec& c : AllCommands()) {
-        std::string synopsis = c.Synopsis;
+        std::string synopsis = SynopsisOf(c);
         synopsis.resize(width + 2, ' ');
         text += "  " + synopsis + c.Summary + "\n";
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "CommandLine.h"
@@ -18,9 +19,9 @@ constexpr unsigned FormatBit(DataFormat format) { return 1u << static_cast<unsig
 
 struct CommandSpec {
     const char* Name;
-    const char* Usage;     // the line after "usage: "
-    const char* Synopsis;  // the general help's line for the command, and
-    const char* Summary;   // what it says the command does
+    const char* Usage;     // its arguments and options, as the usage line shows them
+    const char* Synopsis;  // its arguments, as the general help lists them,
+    const char* Summary;   // and what that list says the command does
     const char* Help;      // what --help says after the usage line
     std::size_t MinArgs;
     std::size_t MaxArgs;  // kAnyNumber for no limit
@@ -41,6 +42,11 @@ struct CommandSpec {
 inline constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
 
 std::span<const CommandSpec> AllCommands();
+
+// "usage: norrith info [--format json] FILE"
+std::string UsageLine(const CommandSpec& command);
+// "info FILE"
+std::string SynopsisOf(const CommandSpec& command);
 
 // Null for a name that is no command.
 const CommandSpec* FindCommand(std::string_view name);
