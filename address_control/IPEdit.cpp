@@ -6,51 +6,19 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
+#include "DottedAddress.h"
 #include "IPFieldEdit.h"
-#include "IntegerText.h"
-
-namespace {
-
-// Takes the text before the first "." of s as one octet and leaves s
-// beginning with that "."; without a dot the whole of s is the octet.
-bool TakeOctet(QString& s, quint8& octet)
-{
-    const qsizetype dot = s.indexOf(u'.');
-    QString part = s;
-    if (dot >= 0) {
-        part = s.left(dot);
-        s.remove(0, dot);
-    }
-    qint32 number = 0;
-    if (!TryReadInteger(part, number) || number < 0 || number > 255)
-        return false;
-    octet = static_cast<quint8>(number);
-    return true;
-}
-
-bool ExpectDot(QString& s)
-{
-    if (s.isEmpty() || s.at(0) != u'.')
-        return false;
-    s.remove(0, 1);
-    return true;
-}
-
-}  // namespace
 
 bool ParseIPString(const QString& text, quint8 (&octets)[4])
 {
-    // Whatever follows the fourth octet's own text is ignored when it starts
-    // with a dot ("1.2.3.4.5"); without one it belongs to the octet and fails it.
-    QString rest = text;
-    quint8 parsed[4] = {};
-    for (int k = 0; k < 4; ++k) {
-        if (!TakeOctet(rest, parsed[k]))
-            return false;
-        if (k < 3 && !ExpectDot(rest))
-            return false;
-    }
-    std::copy(std::begin(parsed), std::end(parsed), std::begin(octets));
+    // Not ASCII, not an address: no byte of UTF-8 beyond ASCII fits the rule.
+    const QByteArray utf8 = text.toUtf8();
+    const auto address = address_text::ParseTypedAddress(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    if (!address)
+        return false;
+    for (int k = 0; k < 4; ++k)
+        octets[k] = static_cast<quint8>(*address >> (24 - 8 * k));
     return true;
 }
 

@@ -5,7 +5,10 @@
 //
 //   bool ParseIPString(const QString& text, quint8 (&octets)[4]);
 //       true and the four octets 0..255 when text is a dotted address;
-//       changes no control.
+//       changes no control. The rule is address_text's ParseTypedAddress,
+//       which the norrith tool reads addresses with too. It takes numbers
+//       of any length, such as "0xff" or "0255"; typed into one of this
+//       control's fields, which hold three characters, those do not fit.
 //   void    TIPEdit::SetIPString(const QString& text);  // ignored unless ParseIPString accepts it
 //   QString TIPEdit::GetIPString() const;                // "" while a field is in error
 //   bool    TIPEdit::GetError() const;                   // a field's text is invalid

@@ -14,6 +14,9 @@ class TIPFieldEdit : public QLineEdit {
     Q_OBJECT
 
 public:
+    // Room for "255" or "$ff". An address typed whole elsewhere (the
+    // window's search box, the norrith tool) may spell a number longer,
+    // "0xff" or "0255"; a field refuses the fourth character.
     static constexpr int MaxTypedLength = 3;
 
     // position is the field's place 0..3 in its control.

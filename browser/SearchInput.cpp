@@ -1,16 +1,14 @@
 #include "SearchInput.h"
 
+#include "TypedText.h"
 #include "norrith.h"
 
 QString TrimLowChars(const QString& text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
+    const std::u16string_view whole(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size()));
+    const std::u16string_view kept = address_text::TrimTyped(whole);
+    return text.mid(kept.data() - whole.data(), static_cast<qsizetype>(kept.size()));
 }
 
 uint8_t SearchModeFor(int comboIndex, bool exact, bool ignoreCase)

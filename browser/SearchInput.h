@@ -7,7 +7,8 @@
 #include <QString>
 
 // `text` without its leading and trailing characters of code 32 or below
-// (blanks and control characters). Other white space, such as U+3000, stays.
+// (blanks and control characters), by the rule the norrith tool trims its
+// addresses and search texts with. Other white space, such as U+3000, stays.
 QString TrimLowChars(const QString& text);
 
 // The SearchRecord mode byte for the combo item `comboIndex` (1 "区域",

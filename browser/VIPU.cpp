@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "AddressRangeText.h"
 #include "CanvasText.h"
 #include "FileDialogColumns.h"
 #include "FirstPaintQueue.h"
@@ -33,26 +34,6 @@
 #include "norrith.h"
 
 int32_t NextSearchRow = 1;
-
-QString IPToStr(uint32_t address)
-{
-    QString text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        if (!text.isEmpty())
-            text += QLatin1Char('.');
-        text += QString::number((address >> shift) & 0xFFu);
-    }
-    return text;
-}
-
-QString AddressRangeText(uint32_t startIp, uint32_t endIp)
-{
-    if (startIp != endIp)
-        return IPToStr(startIp) + QStringLiteral(" - ") + IPToStr(endIp);
-    if (startIp != 0)
-        return IPToStr(startIp);
-    return QString();
-}
 
 namespace {
 

@@ -27,14 +27,6 @@ class TIPEdit;
 // program, kept across databases; never below 1.
 extern int32_t NextSearchRow;
 
-// A numeric address (first octet most significant) as dotted decimal text
-// without leading zeros: 0x0A000001 gives "10.0.0.1".
-QString IPToStr(uint32_t address);
-
-// A record's address range as the grid and the clipboard show it: "a - b",
-// one address when both ends are equal, nothing when both are 0.
-QString AddressRangeText(uint32_t startIp, uint32_t endIp);
-
 class TForm1 : public QMainWindow {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "GbkCodec.h"
 
+#include <cstring>
 #include <memory>
 
 namespace norrith {
@@ -27,10 +28,10 @@ const uint16_t* EncodingTable() {
     return table.get();
 }
 
-// The next character of a UTF-8 text, or false when the bytes there are not
-// a well-formed one (overlong forms, surrogates and values past U+10FFFF
-// included).
-bool NextUtf8(const uint8_t*& p, uint32_t& code) {
+// The next character of a UTF-8 text that ends at `end`, or false when the
+// bytes there are not a well-formed one (overlong forms, surrogates, values
+// past U+10FFFF and a character cut off by the end included).
+bool NextUtf8(const uint8_t*& p, const uint8_t* end, uint32_t& code) {
     const uint8_t b = *p++;
     if (b < 0x80) {
         code = b;
@@ -48,7 +49,7 @@ bool NextUtf8(const uint8_t*& p, uint32_t& code) {
         return false;
     }
     for (; more > 0; --more) {
-        if ((*p & 0xC0) != 0x80) return false;  // the text's 0x00 stops here too
+        if (p == end || (*p & 0xC0) != 0x80) return false;
         code = code << 6 | (*p++ & 0x3Fu);
     }
     return code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
@@ -115,14 +116,23 @@ size_t GbkToUtf8(const char* text, char* out, size_t size) {
 bool EncodeGbk(const char* utf8, std::string& gbk) {
     const uint16_t* table = EncodingTable();
     gbk.clear();
-    for (auto p = reinterpret_cast<const uint8_t*>(utf8); *p;) {
+    const auto* end = reinterpret_cast<const uint8_t*>(utf8 + std::strlen(utf8));
+    for (auto p = reinterpret_cast<const uint8_t*>(utf8); p != end;) {
         uint32_t code;
-        if (!NextUtf8(p, code) || code > 0xFFFF) return false;
+        if (!NextUtf8(p, end, code) || code > 0xFFFF) return false;
         const uint16_t bytes = code == 0 ? 0 : table[code];
         if (bytes == 0) return false;
         if (bytes >= 0x100) gbk.push_back(static_cast<char>(bytes >> 8));
         gbk.push_back(static_cast<char>(bytes & 0xFF));
     }
+    return true;
+}
+
+bool IsValidUtf8(const char* text, size_t length) {
+    const auto* end = reinterpret_cast<const uint8_t*>(text) + length;
+    uint32_t code;
+    for (auto p = reinterpret_cast<const uint8_t*>(text); p != end;)
+        if (!NextUtf8(p, end, code)) return false;
     return true;
 }
 

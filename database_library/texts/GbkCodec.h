@@ -28,4 +28,8 @@ size_t GbkToUtf8(const char* text, char* out, size_t size);
 // UTF-8 or holds a character GBK has no code for.
 bool EncodeGbk(const char* utf8, std::string& gbk);
 
+// True when the `length` bytes at `text` are well-formed UTF-8 by the rule
+// that EncodeGbk reads with; a 0x00 among them is a character like any other.
+bool IsValidUtf8(const char* text, size_t length);
+
 }  // namespace norrith

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "AddressRangeText.h"
 #include "BrowserFixture.h"
 #include "CanvasText.h"
 #include "VIPU.h"

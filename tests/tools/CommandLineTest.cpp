@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CommandLine.h"
+#include "CommandTable.h"
 
 namespace {
 
@@ -60,6 +61,25 @@ TEST(CommandLineTest, WrongShapesAreUsageErrors) {
         {"dump", "--bom", "a"}, {"export", "--format", "mmdb", "--bom", "a", "b"},
         {"export", "--encoding", "gbk", "--bom", "a", "b"}};
     for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), cli::UsageError) << args.size();
+}
+
+// Usage, help and parsing read one table; a flag or command added to it must
+// reach all three.
+TEST(CommandLineTest, EachCommandsUsageHelpAndFlagsAgree) {
+    const std::string general = cli::HelpText("");
+    for (const cli::CommandSpec& c : cli::AllCommands()) {
+        const std::string usage = cli::UsageLine(c);
+        EXPECT_EQ(cli::HelpText(c.Name).rfind(usage + "\n", 0), 0u) << c.Name;
+        EXPECT_NE(general.find("\n  " + cli::SynopsisOf(c) + "  "), std::string::npos) << c.Name;
+        std::vector<std::string> args{c.Name};
+        args.resize(1 + c.MinArgs, "a");
+        for (const std::string_view flag : c.Flags) {
+            if (flag.empty()) continue;
+            EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+            if (flag != "--both") args.emplace_back(flag);
+        }
+        EXPECT_EQ(ParseCommandLine(args).Command, c.Name);
+    }
 }
 
 }  // namespace

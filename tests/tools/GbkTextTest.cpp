@@ -8,9 +8,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "GbkCodec.h"
 #include "GbkText.h"
 
 namespace {
@@ -82,6 +85,38 @@ TEST(GbkText, RoundTrips) {
     ASSERT_TRUE(bytes);
     EXPECT_EQ(gbk.ToUtf8(*bytes), text);
     EXPECT_FALSE(gbk.ToGbk("\xFF"));
+}
+
+// The tool refuses input texts by the rule that the library encodes search
+// texts with; a character cut off where the text ends must not be read past.
+TEST(Utf8Validity, TakesWellFormedTextsOnly) {
+    using namespace std::string_literals;
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"example.net", true},
+        {"a\0b"s, true},                   // 0x00 is a character here
+        {"\xC2\x80\xDF\xBF", true},        // the ends of two bytes
+        {"\xE4\xB8\xAD", true},            // 中
+        {"\xEF\xBF\xBF", true},            // U+FFFF
+        {"\xF4\x8F\xBF\xBF", true},        // U+10FFFF
+        {"\xC0\x80", false},               // overlong 0x00
+        {"\xC1\xBF", false},               // overlong
+        {"\xE0\x9F\xBF", false},           // overlong three bytes
+        {"\xF0\x8F\xBF\xBF", false},       // overlong four bytes
+        {"\xED\xA0\x80", false},           // a surrogate
+        {"\xF4\x90\x80\x80", false},       // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},   // five bytes
+        {"\x80", false},                   // a continuation alone
+        {"a\xE4\xB8", false},              // cut off at the end
+        {"\xE4\xB8\0"s, false},            // cut off by 0x00
+        {"\xC3" "a", false},
+    };
+    for (const auto& [text, valid] : cases) {
+        // Copied so that a read past the end shows under the sanitizers.
+        const auto copy = std::make_unique<char[]>(text.size());
+        std::copy(text.begin(), text.end(), copy.get());
+        EXPECT_EQ(norrith::IsValidUtf8(copy.get(), text.size()), valid) << testing::PrintToString(text);
+    }
 }
 
 }  // namespace

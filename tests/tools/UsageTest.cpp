@@ -60,6 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                     BadUsage{"DiffOneFile", {"diff", "a.dat"}}),
     [](const testing::TestParamInfo<BadUsage>& param) { return param.param.Name; });
 
+TEST(UsageTest, AnUnknownCommandIsNamedAndRunsNothing) {
+    Workspace w;
+    const std::string input = w.Write("in.txt", "1.0.0.0\t1.0.0.255\tx\ty\n");
+    const ToolResult r = w.Run({"frobnicate", input, w.Path("out.dat")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("'frobnicate'"), std::string::npos) << r.Err;
+    EXPECT_EQ(w.Names(), std::vector<std::string>{"in.txt"});
+}
+
 TEST(UsageTest, DoubleDashLetsATextBeginWithADash) {
     Workspace w;
     ASSERT_EQ(w.Run({"make", "-", w.Path("db.dat")}, "1.0.0.0\t1.0.0.0\t-x-\t\n").Status, 0);

@@ -8,10 +8,10 @@
 #include "Commands.h"
 #include "Database.h"
 #include "DistinctTexts.h"
+#include "GbkCodec.h"
 #include "Json.h"
 #include "JsonRecordWriter.h"
 #include "TextRenderer.h"
-#include "Utf8.h"
 
 namespace cli {
 namespace {
@@ -60,7 +60,7 @@ void PrintJson(const Database& db, const Summary& s, std::FILE* out) {
     JsonRecordWriter records(Encoding::Gbk);
     // A file name need not be UTF-8; one that is not is read as GBK, as the
     // texts are, so that the JSON stays UTF-8.
-    if (IsValidUtf8(db.Path())) {
+    if (norrith::IsValidUtf8(db.Path().data(), db.Path().size())) {
         AppendJsonName(json, "file");
         AppendJsonString(json, db.Path());
     } else {

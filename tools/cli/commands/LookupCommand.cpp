@@ -8,12 +8,12 @@
 #include "AddressText.h"
 #include "Commands.h"
 #include "Database.h"
+#include "GbkCodec.h"
 #include "Json.h"
 #include "JsonRecordWriter.h"
 #include "LineWriter.h"
 #include "TextRenderer.h"
 #include "TypedText.h"
-#include "Utf8.h"
 
 namespace cli {
 namespace {
@@ -34,7 +34,7 @@ public:
 
     // `given` must stay as it is until the next Answer().
     void Add(std::string_view given) {
-        given = TrimTyped(given);
+        given = address_text::TrimTyped(given);
         const auto address = ParseTypedAddress(given);
         FLines.push_back({given, address.has_value()});
         if (address) FAddresses.push_back(*address);
@@ -88,7 +88,7 @@ private:
     void AppendJson(const PendingLine& line, const norrith_record* r, const char* why) {
         std::string& out = FOut.Buffer();
         out.push_back('{');
-        if (IsValidUtf8(line.Given)) {
+        if (norrith::IsValidUtf8(line.Given.data(), line.Given.size())) {
             AppendJsonName(out, "address");
             AppendJsonString(out, line.Given);
         } else {

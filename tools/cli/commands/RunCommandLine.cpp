@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "CommandTable.h"
 #include "Commands.h"
 #include "Database.h"
 
@@ -11,13 +12,11 @@ namespace {
 constexpr int kBadUsageOrFile = 2;
 
 int Dispatch(const CommandLine& line, const Streams& io) {
-    if (line.Command == "info") return RunInfo(line, io);
-    if (line.Command == "lookup") return RunLookup(line, io);
-    if (line.Command == "search") return RunSearch(line, io);
-    if (line.Command == "dump") return RunDump(line, io);
-    if (line.Command == "export") return RunExport(line, io);
-    if (line.Command == "diff") return RunDiff(line, io);
-    return RunMake(line, io);
+    const CommandSpec* command = FindCommand(line.Command);
+    // ParseCommandLine lets no other name through; should one come all the
+    // same, it runs nothing.
+    if (command == nullptr) throw UsageError("unknown command '" + line.Command + "'");
+    return command->Run(line, io);
 }
 
 int Run(const std::vector<std::string>& args, const Streams& io) {

@@ -21,7 +21,7 @@ unsigned SearchMode(const CommandLine& line) {
 // typed text, then in GBK as a UTF-8 handle would encode it. One that GBK
 // cannot hold would find nothing; it is refused instead, with the reason.
 std::string Pattern(const CommandLine& line) {
-    const std::string text(TrimTyped(line.Args[1]));
+    const std::string text(address_text::TrimTyped(line.Args[1]));
     if (text.empty()) throw CommandError("the search text is empty");
     if (line.TextEncoding == Encoding::Gbk) return text;
     auto pattern = SearchTextToGbk(text);

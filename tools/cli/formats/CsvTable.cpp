@@ -43,7 +43,7 @@ void CsvTable::CheckHeading(const CsvRow& row) const {
     bool same = row.Fields.size() == FColumns.size();
     // Spreadsheets may pad or capitalise a heading; its names are what count.
     for (std::size_t i = 0; same && i < FColumns.size(); ++i)
-        same = SameNameIgnoringCase(TrimTyped(row.Fields[i]), FColumns[i]);
+        same = SameNameIgnoringCase(address_text::TrimTyped(row.Fields[i]), FColumns[i]);
     if (same) return;
     const std::string found = Joined(std::vector<std::string_view>(row.Fields.begin(), row.Fields.end()), ",");
     throw LineError(row.Line, "the heading must name the columns " + expected + ", found '" +

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "AddressText.h"
-#include "Utf8.h"
+#include "GbkCodec.h"
 
 namespace cli {
 namespace {
@@ -86,7 +86,7 @@ const std::string& RecordCollector::Text(std::size_t line, const char* which, st
         if (!FGbk.IsValidGbk(field)) TextFault(line, which, field, "is not valid GBK");
         bytes = FKey;
     } else {
-        if (!IsValidUtf8(field)) TextFault(line, which, field, "is not valid UTF-8");
+        if (!norrith::IsValidUtf8(field.data(), field.size())) TextFault(line, which, field, "is not valid UTF-8");
         auto converted = FGbk.ToGbk(field);
         if (!converted)
             TextFault(line, which, field, "holds " + FirstCharacterGbkLacks(field, FGbk) + ", which GBK cannot encode");

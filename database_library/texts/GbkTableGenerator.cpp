@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    std::fprintf(file, "// Made by gbk_table_generator (tools/cli) from glibc iconv's CP936; not to be edited.\n\n");
+    std::fprintf(file, "// Made by gbk_table_generator (GbkTableGenerator.cpp) from glibc iconv's CP936; not to be edited.\n\n");
     std::fprintf(file, "// The character of each byte 0x80..0xFF standing alone, 0 for none.\n");
     WriteTable(file, "kGbkSingleBytes", "128", single, 128);
     std::fprintf(file, "// The character of lead byte 0x81..0xFE and trail byte 0x40..0xFE, 0 for none.\n");

@@ -1,0 +1,52 @@
+#include "DottedAddress.h"
+
+#include "TypedNumber.h"
+
+namespace address_text {
+
+std::optional<uint32_t> ParseTypedAddress(std::string_view text) {
+    uint32_t address = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t dot = text.find('.');
+        int32_t octet = 0;
+        if (!ReadTypedInteger(text.substr(0, dot), octet) || octet < 0 || octet > 255) return std::nullopt;
+        address = address << 8 | static_cast<uint32_t>(octet);
+        if (k < 3 && dot == std::string_view::npos) return std::nullopt;
+        if (dot != std::string_view::npos) text.remove_prefix(dot + 1);
+    }
+    return address;
+}
+
+void AppendAddress(std::string& out, uint32_t address) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned octet = (address >> shift) & 0xFFu;
+        if (shift != 24) out.push_back('.');
+        if (octet >= 100) out.push_back(static_cast<char>('0' + octet / 100));
+        if (octet >= 10) out.push_back(static_cast<char>('0' + octet / 10 % 10));
+        out.push_back(static_cast<char>('0' + octet % 10));
+    }
+}
+
+std::string FormatAddress(uint32_t address) {
+    std::string text;
+    AppendAddress(text, address);
+    return text;
+}
+
+void AppendRange(std::string& out, uint32_t start, uint32_t end) {
+    if (start != end) {
+        AppendAddress(out, start);
+        out += " - ";
+        AppendAddress(out, end);
+    } else if (start != 0) {
+        AppendAddress(out, start);
+    }
+}
+
+std::string FormatRange(uint32_t start, uint32_t end) {
+    std::string text;
+    AppendRange(text, start, end);
+    return text;
+}
+
+}  // namespace address_text
