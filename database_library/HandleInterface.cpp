@@ -8,7 +8,6 @@
 #include "GbkCodec.h"
 #include "Handle.h"
 #include "RecordTexts.h"
-#include "TextSearch.h"
 
 namespace {
 
@@ -126,11 +125,11 @@ NORRITH_API uint32_t NORRITH_CDECL norrith_search(const norrith_db* db, uint32_t
     if (!db || !text || !out || start > static_cast<uint32_t>(db->Database.RecordCount)) return 0;
     try {
         std::string gbk;
-        if (db->Database.Utf8) {
+        if (db->Utf8) {
             if (!norrith::EncodeGbk(text, gbk)) return 0;
             text = gbk.c_str();
         }
-        const int32_t found = norrith::SearchRecords(db->Database, static_cast<int32_t>(start), text, mode);
+        const int32_t found = norrith::SearchHandle(*db, static_cast<int32_t>(start), text, mode);
         if (found == 0) return 0;
         FillRecord(*db, found, *out);
         return static_cast<uint32_t>(found);

@@ -104,8 +104,8 @@ void THandleChecker::Open(const std::string& path, const std::string& bytes, con
         CheckEqual(code, NORRITH_OK, "the open of a valid file");
         Check(db != nullptr && message[0] == '\0', "an open that succeeded without a handle or with a message");
         CheckEqual(norrith_count(db), candidate.Count(), "norrith_count");
-        if (way.Flags == NORRITH_UTF8 && db->Database.Utf8)
-            Check(db->Database.Utf8->TextBytes() <= Utf8Allowance(bytes.size()), "UTF-8 texts beyond a small multiple of the file");
+        if (way.Flags == NORRITH_UTF8 && db->Utf8)
+            Check(db->Utf8->TextBytes() <= Utf8Allowance(bytes.size()), "UTF-8 texts beyond a small multiple of the file");
         opened.push_back({db, way.Flags == NORRITH_UTF8, {}});
     }
     if (!candidate.Valid()) return;  // the handles before stay

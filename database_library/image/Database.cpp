@@ -1,18 +1,9 @@
 #include "Database.h"
 
 #include <algorithm>
-#include <new>
-
-#include "Lookup.h"
-#include "TextSearch.h"
-#include "Utf8Texts.h"
+#include <cstring>
 
 namespace norrith {
-
-TDatabase::TDatabase() = default;
-TDatabase::~TDatabase() = default;
-TDatabase::TDatabase(TDatabase&&) noexcept = default;
-TDatabase& TDatabase::operator=(TDatabase&&) noexcept = default;
 
 bool HeaderPasses(const uint8_t* header, int64_t fileSize, int32_t& firstIndex, int32_t& lastIndex) {
     if (fileSize < static_cast<int64_t>(kHeaderSize)) return false;
@@ -61,16 +52,6 @@ bool EveryEndIpInFile(const uint8_t* entry, int32_t count, uint32_t limit) {
     return true;
 }
 
-// Blocks of at least 4 KiB and at least the file's bytes per record, a power of two.
-void PrepareTextEnds(TDatabase& db) {
-    const auto size = static_cast<uint32_t>(db.Image.Size);
-    const uint32_t perRecord = size / static_cast<uint32_t>(std::max(db.RecordCount, 1)) + 1;
-    db.TextEndShift = std::max(12, static_cast<int>(std::bit_width(perRecord)));
-    const size_t blocks = (size >> db.TextEndShift) + 1;
-    db.TextEndBlocks.reset(new std::atomic<uint32_t>[blocks]);
-    for (size_t b = 0; b < blocks; ++b) db.TextEndBlocks[b].store(0, std::memory_order_relaxed);
-}
-
 }  // namespace
 
 bool ValidateDatabase(TDatabase& db) {
@@ -84,10 +65,6 @@ bool ValidateDatabase(TDatabase& db) {
     const uint8_t* entry = ImageAt(image, static_cast<uint32_t>(firstIndex), static_cast<uint32_t>(db.RecordCount) * kEntrySize);
     if (!entry || !EveryEndIpInFile(entry, db.RecordCount, static_cast<uint32_t>(image.Size) - 4)) return false;
     db.Entries = entry;
-
-    PrepareTextEnds(db);
-    db.Lookup = std::make_unique<TLookup>();
-    db.Searches = std::make_unique<TSearchMemories>();
     return true;
 }
 

@@ -328,7 +328,7 @@ NORRITH_LOOP int32_t ScanRecords(const TDatabase& db, int32_t start, TSearchMemo
 
 }  // namespace
 
-int32_t SearchRecords(const TDatabase& db, int32_t start, const char* text, unsigned mode) {
+int32_t SearchRecords(const TDatabase& db, TSearchMemories& memories, int32_t start, const char* text, unsigned mode) {
     // Searching both texts is a Region search that falls back to the Org.
     const bool both = (mode & (smRegion | smOrg)) == (smRegion | smOrg);
     if (both) mode &= ~unsigned{smOrg};
@@ -339,12 +339,12 @@ int32_t SearchRecords(const TDatabase& db, int32_t start, const char* text, unsi
     const TTextMatcher matcher(text, (mode & smExact) != 0, (mode & smIgnoreCase) != 0);
     // Each search has a memory of its own while it runs; threads searching
     // at once take one each.
-    std::unique_ptr<TSearchMemory> memory = db.Searches->Take(text, options);
+    std::unique_ptr<TSearchMemory> memory = memories.Take(text, options);
     struct TGiveBack {
         TSearchMemories& Memories;
         std::unique_ptr<TSearchMemory>& Memory;
         ~TGiveBack() { Memories.GiveBack(std::move(Memory)); }
-    } giveBack{*db.Searches, memory};
+    } giveBack{memories, memory};
     TSearchMemo memo(db.Image, matcher, *memory, text, options);
     if (both) return ScanRecords<true, true>(db, start, memo);
     if (mode & smRegion) return ScanRecords<true, false>(db, start, memo);

@@ -1,6 +1,7 @@
 #include "RecordTexts.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace norrith {
@@ -31,6 +32,15 @@ NORRITH_COLD uint32_t FirstZeroFromBlock(const TDatabase& db, uint32_t block) {
 }
 
 }  // namespace
+
+void PrepareTextEnds(TDatabase& db) {
+    const auto size = static_cast<uint32_t>(db.Image.Size);
+    const uint32_t perRecord = size / static_cast<uint32_t>(std::max(db.RecordCount, 1)) + 1;
+    db.TextEndShift = std::max(12, static_cast<int>(std::bit_width(perRecord)));
+    const size_t blocks = (size >> db.TextEndShift) + 1;
+    db.TextEndBlocks.reset(new std::atomic<uint32_t>[blocks]);
+    for (size_t b = 0; b < blocks; ++b) db.TextEndBlocks[b].store(0, std::memory_order_relaxed);
+}
 
 uint32_t TextEnd(const TDatabase& db, uint32_t offset) {
     const auto size = static_cast<uint32_t>(db.Image.Size);

@@ -11,6 +11,12 @@ namespace norrith {
 // The text a field that cannot be read gives.
 extern const char EmptyText[];
 
+// Sizes the table of where texts end for `db`, which passed the checks:
+// blocks of at least 4 KiB and at least the file's bytes per record, so that
+// there is at most one entry per record. Raises std::bad_alloc when memory
+// runs out.
+void PrepareTextEnds(TDatabase& db);
+
 // The offset of the 0x00 that ends the text at `offset`, or the image's size
 // for a text cut off by the end of the file. Reads only bytes of the text
 // itself, and of a long text at most those in the block it begins in: a

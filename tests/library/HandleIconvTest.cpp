@@ -98,7 +98,7 @@ std::string LongTextFile(const std::string& text, const std::vector<uint32_t>& o
 }
 
 // The bytes a UTF-8 handle holds for its texts, by the library's own count.
-size_t Utf8TextBytes(const norrith_db* db) { return db->Database.Utf8 ? db->Database.Utf8->TextBytes() : 0; }
+size_t Utf8TextBytes(const norrith_db* db) { return db->Utf8 ? db->Utf8->TextBytes() : 0; }
 
 }  // namespace
 
