@@ -50,7 +50,7 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
     const TDatabase& db = handle.Database;
     const uint8_t* entry = EntryAt(db, index);
     out.index = static_cast<uint32_t>(index);
-    const uint32_t recordOffset = Load24(entry + 4);
+    const uint32_t recordOffset = Load24(entry + kAddressSize);
     out.first = Load32(entry);
     out.last = EndIpAt(db, recordOffset);
     if (handle.Utf8) {
@@ -73,8 +73,8 @@ void PrefetchRecordTexts(const norrith_db& handle, int32_t index) {
     const uint8_t* base = db.Image.Bytes.get();
     // The loader checked that the EndIP lies in the file: the field after it
     // is at worst the image's zero padding.
-    const uint8_t* field = base + RecordOffsetOf(db, index) + 4;
-    if (field[0] == 0x01 || field[0] == 0x02)
+    const uint8_t* field = base + RecordOffsetOf(db, index) + kAddressSize;
+    if (field[0] == kMoveRedirect || field[0] == kReturnRedirect)
         Prefetch(base + std::min(Load24(field + 1), static_cast<uint32_t>(db.Image.Size)));
 }
 

@@ -5,6 +5,7 @@
 set(NORRITH_SOURCE_DIRS image lookup search texts)
 set(NORRITH_SOURCES
   norrith.h
+  image/Format.h image/Memory.h
   image/Image.h image/Image.cpp
   image/ImageSource.h image/ImageSource.cpp
   image/Database.h image/Database.cpp

@@ -45,10 +45,10 @@ uint32_t MaxEntryByte(const uint8_t* entry, int32_t count, int at) {
 // or before `limit`. The top bytes of the record offsets decide most files;
 // only where the highest equals the limit's are whole offsets read.
 bool EveryEndIpInFile(const uint8_t* entry, int32_t count, uint32_t limit) {
-    const uint32_t highest = MaxEntryByte(entry, count, 6);
+    const uint32_t highest = MaxEntryByte(entry, count, kEntrySize - 1);
     if (highest != limit >> 16) return highest < limit >> 16;
     for (int32_t i = 0; i < count; ++i, entry += kEntrySize)
-        if (Load24(entry + 4) > limit) return false;
+        if (Load24(entry + kAddressSize) > limit) return false;
     return true;
 }
 
@@ -63,7 +63,7 @@ bool ValidateDatabase(TDatabase& db) {
 
     // Entries follow each other, so they all lie in the file when the last does.
     const uint8_t* entry = ImageAt(image, static_cast<uint32_t>(firstIndex), static_cast<uint32_t>(db.RecordCount) * kEntrySize);
-    if (!entry || !EveryEndIpInFile(entry, db.RecordCount, static_cast<uint32_t>(image.Size) - 4)) return false;
+    if (!entry || !EveryEndIpInFile(entry, db.RecordCount, static_cast<uint32_t>(image.Size) - kAddressSize)) return false;
     db.Entries = entry;
     return true;
 }

@@ -10,12 +10,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "Format.h"
 #include "Image.h"
 
 namespace norrith {
-
-constexpr uint32_t kEntrySize = 7;  // StartIP (4) + RecordOffset (3)
-constexpr uint32_t kHeaderSize = 8;
 
 struct TDatabase {
     TDatabaseImage Image;
@@ -49,11 +47,11 @@ inline const uint8_t* EntryAt(const TDatabase& db, int32_t index) {
 }
 
 inline uint32_t StartIpOf(const TDatabase& db, int32_t index) { return Load32(EntryAt(db, index)); }
-inline uint32_t RecordOffsetOf(const TDatabase& db, int32_t index) { return Load24(EntryAt(db, index) + 4); }
+inline uint32_t RecordOffsetOf(const TDatabase& db, int32_t index) { return Load24(EntryAt(db, index) + kAddressSize); }
 
 // EndIP of the record at `recordOffset`; the loader checked every record's.
 inline uint32_t EndIpAt(const TDatabase& db, uint32_t recordOffset) {
-    return Load32(ImageAt(db.Image, recordOffset, 4));
+    return Load32(ImageAt(db.Image, recordOffset, kAddressSize));
 }
 inline uint32_t EndIpOf(const TDatabase& db, int32_t index) { return EndIpAt(db, RecordOffsetOf(db, index)); }
 

@@ -125,7 +125,7 @@ bool ReadFileImage(const char* path, TDatabaseImage& image, void (*opened)()) {
     if (opened) opened();
     const int64_t size = file.Size();
     if (size < 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
-    if (size > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
+    if (size > kMaxFileSize) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
     uint8_t header[kHeaderSize] = {};
     const size_t headerBytes = std::min<size_t>(kHeaderSize, static_cast<size_t>(size));
     if (ReadFully(file, header, headerBytes) != headerBytes) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
@@ -140,7 +140,7 @@ bool ReadFileImage(const char* path, TDatabaseImage& image, void (*opened)()) {
 }
 
 bool CopyMemoryImage(const void* bytes, size_t size, const char* name, TDatabaseImage& image) {
-    if (size > static_cast<size_t>(INT32_MAX)) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + name);
+    if (size > static_cast<uint64_t>(kMaxFileSize)) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + name);
     if (size < kHeaderSize || !bytes) return false;
     if (!HeaderOfSizePasses(static_cast<const uint8_t*>(bytes), static_cast<int64_t>(size))) return false;
     AllocateImage(image, static_cast<int64_t>(size));

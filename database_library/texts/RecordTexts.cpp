@@ -10,8 +10,6 @@ const char EmptyText[] = "";
 
 namespace {
 
-constexpr int kMaxRedirects = 16;  // per location field; a 17th fails the field
-
 // Entries of the text-end table are filled by whichever reader gets there
 // first, each with the same value: relaxed atomics say no more than that.
 uint32_t KnownEnd(const TDatabase& db, uint32_t block) {
@@ -63,14 +61,14 @@ const char* ReadAnyLocationField(const TDatabase& db, uint32_t& position, bool a
     const char* text = EmptyText;
     for (int redirects = 0;; ++redirects) {
         const uint8_t* kind = ImageAt(image, at, 1);
-        if (!kind || *kind == 0x00 || *kind == 0xFF) break;
-        if (*kind == 0x01 || *kind == 0x02) {
-            const uint8_t* offset = ImageAt(image, at + 1, 3);
+        if (!kind || *kind == kEmptyField || *kind == kFilledField) break;
+        if (*kind == kMoveRedirect || *kind == kReturnRedirect) {
+            const uint8_t* offset = ImageAt(image, at + 1, kOffsetSize);
             if (redirects == kMaxRedirects || !offset) break;
             const uint32_t target = Load24(offset);
-            if (*kind == 0x02 && !returns) {
+            if (*kind == kReturnRedirect && !returns) {
                 returns = true;
-                returnTo = at + 4;
+                returnTo = at + kRedirectSize;
             }
             at = target;
             continue;

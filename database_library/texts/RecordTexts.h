@@ -41,15 +41,15 @@ const char* ReadAnyLocationField(const TDatabase& db, uint32_t& position, bool a
 // in the caller, and every other form out of line.
 NORRITH_HOT const char* ReadLocationField(const TDatabase& db, uint32_t& position, bool advance = true) {
     const TDatabaseImage& image = db.Image;
-    if (const uint8_t* head = ImageAt(image, position, 4)) {
-        if (head[0] == 0x02) {
-            if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
-                position += 4;
+    if (const uint8_t* head = ImageAt(image, position, kRedirectSize)) {
+        if (head[0] == kReturnRedirect) {
+            if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && BeginsText(*target)) {
+                position += kRedirectSize;
                 return reinterpret_cast<const char*>(target);
             }
-        } else if (head[0] == 0x00) {
+        } else if (head[0] == kEmptyField) {
             return EmptyText;  // an empty field leaves the position where it is
-        } else if (!advance && head[0] > 0x02 && head[0] != 0xFF) {
+        } else if (!advance && BeginsText(head[0])) {
             position = kEndNotSought;  // an inline text, whose end is not wanted
             return reinterpret_cast<const char*>(head);
         }
@@ -63,7 +63,7 @@ struct TTextPair {
 };
 // The Region and Org of the record at `recordOffset`, where its EndIP is.
 NORRITH_HOT TTextPair ReadRecordTextsAt(const TDatabase& db, uint32_t recordOffset) {
-    uint32_t position = recordOffset + 4;
+    uint32_t position = recordOffset + kAddressSize;
     TTextPair texts;
     texts.Region = ReadLocationField(db, position);
     texts.Org = ReadLocationField(db, position, false);  // nothing is read after the Org
