@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ImageSource.h"
+#include "NorrithLoadError.h"
 #include "RecordTexts.h"
 
 namespace norrith {

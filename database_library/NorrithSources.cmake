@@ -4,7 +4,7 @@
 # compiles it, so that files include each other by name.
 set(NORRITH_SOURCE_DIRS image lookup search texts)
 set(NORRITH_SOURCES
-  norrith.h
+  norrith.h NorrithLoadError.h
   image/Format.h image/Memory.h
   image/Image.h image/Image.cpp
   image/ImageSource.h image/ImageSource.cpp

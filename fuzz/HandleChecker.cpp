@@ -151,7 +151,8 @@ void THandleChecker::NumbersThatNameNoRecord() {
         for (uint32_t index : {0u, past, 0x80000000u, UINT32_MAX})
             Check(!norrith_get(handle.Db, index, &r), "norrith_get of a number that names no record");
         for (uint32_t start : {past, UINT32_MAX})
-            CheckEqual(norrith_search(handle.Db, start, "a", smRegion | smOrg, &r), 0, "a search from past the last record");
+            CheckEqual(norrith_search(handle.Db, start, "a", NORRITH_SEARCH_REGION | NORRITH_SEARCH_ORG, &r), 0,
+                       "a search from past the last record");
         Check(std::memcmp(&r, &untouched, sizeof r) == 0, "a call that found nothing wrote a record");
     }
 }
@@ -235,6 +236,7 @@ void THandleChecker::OpenErrors(const std::string& bytes) {
               "the open error's handle or message");
     }
     norrith_db* db = reinterpret_cast<norrith_db*>(&db);
-    CheckEqual(norrith_open_memory(bytes.data(), bytes.size(), 2, &db, nullptr, 0), NORRITH_INVALID, "an unknown open flag");
+    CheckEqual(norrith_open_memory(bytes.data(), bytes.size(), 2, &db, nullptr, 0), NORRITH_BAD_ARGUMENT,
+               "an unknown open flag");
     Check(db == nullptr, "an unknown open flag set a handle");
 }

@@ -2,7 +2,7 @@
 # Checks the Windows builds of Norrith.dll (build-win32/, build-win64/, or the
 # build folders given): the export table holds exactly GetIPInfoRec 1,
 # SearchRecord 2, SearchIP 3, GetIPCount 4, LoadQQWry 5 and TryLoadQQWry 6,
-# then the handle functions norrith_open 7 to norrith_search 14 in the order
+# then the handle functions norrith_open 7 to norrith_version 16 in the order
 # of norrith.h, all by name, undecorated. For the 32-bit DLL also: each of
 # the six is stdcall (returns with `ret $N`, removing its own arguments) and
 # each handle function cdecl (a plain `ret`, the caller removes them), a
@@ -29,6 +29,8 @@ expected=(
   "12 norrith_lookup cdecl"
   "13 norrith_lookup_many cdecl"
   "14 norrith_search cdecl"
+  "15 norrith_strerror cdecl"
+  "16 norrith_version cdecl"
 )
 
 failures=0
@@ -106,8 +108,9 @@ int main() {
     if (norrith_open("x.dat", NORRITH_UTF8, &db, message, sizeof message) != NORRITH_OK ||
         norrith_open_memory("", 0, NORRITH_GBK, &db, message, sizeof message) != NORRITH_OK) return 1;
     int found = norrith_get(db, 1, &record) + norrith_lookup(db, 1, &record) +
-                int(norrith_lookup_many(db, &address, 1, &record)) + int(norrith_search(db, 0, "x", smRegion, &record)) +
-                int(norrith_count(db));
+                int(norrith_lookup_many(db, &address, 1, &record)) +
+                int(norrith_search(db, 0, "x", NORRITH_SEARCH_REGION, &record)) + int(norrith_count(db)) +
+                *norrith_strerror(NORRITH_INVALID) + *norrith_version();
     norrith_close(db);
     return found + GetIPCount() + (GetIPInfoRec(1, 0) != nullptr) + (SearchIP(1) != nullptr) +
            (SearchRecord(1, "x", smRegion) != nullptr);

@@ -114,7 +114,7 @@ TEST(HandleUtf8Iconv, EveryGbkCodeConvertsAndIsFoundAsIconvHasIt) {
         EXPECT_EQ(got.Org, reference::GbkToUtf8(r.Org));
         // Each character written back in GBK: the whole Org, found exactly.
         if (!r.Org.empty()) {
-            EXPECT_EQ(Search(utf8.get(), 0, got.Org, smOrg | smExact).Index, i);
+            EXPECT_EQ(Search(utf8.get(), 0, got.Org, NORRITH_SEARCH_ORG | NORRITH_SEARCH_EXACT).Index, i);
         }
     }
 }
