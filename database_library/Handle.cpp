@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "ImageSource.h"
+#include "image/ImageSource.h"
 #include "NorrithLoadError.h"
-#include "RecordTexts.h"
+#include "texts/RecordTexts.h"
 
 namespace norrith {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "Database.h"
-#include "Lookup.h"
-#include "TextSearch.h"
-#include "Utf8Texts.h"
+#include "image/Database.h"
+#include "lookup/Lookup.h"
+#include "search/TextSearch.h"
+#include "texts/Utf8Texts.h"
 #include "norrith.h"
 
 struct norrith_db {

@@ -6,10 +6,10 @@
 #include <new>
 #include <string>
 
-#include "GbkCodec.h"
+#include "texts/GbkCodec.h"
 #include "Handle.h"
-#include "ImageSource.h"
-#include "RecordTexts.h"
+#include "image/ImageSource.h"
+#include "texts/RecordTexts.h"
 
 // The version of the project the library is built with, given by the build.
 #ifndef NORRITH_VERSION_TEXT

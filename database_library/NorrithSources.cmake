@@ -1,8 +1,8 @@
 # The library's sources, relative to database_library/: the shared library,
 # its static copy and the fuzz target all build from this one list. The
-# folders hold the code by concern and are on the include path of whatever
-# compiles it, so that files include each other by name.
-set(NORRITH_SOURCE_DIRS image lookup search texts)
+# folders hold the code by concern; files include each other by their path
+# from database_library/ ("image/Database.h"), the one folder on the include
+# path of whatever compiles them.
 set(NORRITH_SOURCES
   norrith.h NorrithLoadError.h
   image/Format.h image/Memory.h

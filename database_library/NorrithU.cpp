@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Handle.h"
-#include "RecordTexts.h"
+#include "texts/RecordTexts.h"
 #include "norrith.h"
 
 namespace {

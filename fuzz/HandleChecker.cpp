@@ -6,7 +6,7 @@
 #include "Handle.h"
 #include "ReferenceGbk.h"
 #include "ReferenceSearch.h"
-#include "Utf8Texts.h"
+#include "texts/Utf8Texts.h"
 #include "Verdict.h"
 
 using verdict::Check;

@@ -1,4 +1,4 @@
-#include "Database.h"
+#include "image/Database.h"
 
 #include <algorithm>
 #include <cstring>

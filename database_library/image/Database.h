@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Format.h"
-#include "Image.h"
+#include "image/Format.h"
+#include "image/Image.h"
 
 namespace norrith {
 

@@ -1,10 +1,10 @@
-#include "Image.h"
+#include "image/Image.h"
 
 #include <mutex>
 #include <new>
 #include <utility>
 
-#include "Memory.h"
+#include "image/Memory.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

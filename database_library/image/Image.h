@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Memory.h"
+#include "image/Memory.h"
 
 // The field reader sits in the inner loop of every scan; what the loop
 // seldom needs is kept out of it.

@@ -1,9 +1,9 @@
-#include "ImageSource.h"
+#include "image/ImageSource.h"
 
 #include <algorithm>
 #include <string>
 
-#include "Database.h"
+#include "image/Database.h"
 
 #include <cerrno>
 #if defined(_WIN32)

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "Image.h"
+#include "image/Image.h"
 #include "NorrithLoadError.h"
 
 namespace norrith {

@@ -1,4 +1,4 @@
-#include "AddressTable.h"
+#include "lookup/AddressTable.h"
 
 #include <algorithm>
 #include <new>

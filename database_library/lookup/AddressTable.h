@@ -12,7 +12,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "Memory.h"
+#include "image/Memory.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

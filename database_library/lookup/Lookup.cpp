@@ -1,4 +1,4 @@
-#include "Lookup.h"
+#include "lookup/Lookup.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "TextSearch.h"
+#include "search/TextSearch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "RecordTexts.h"
-#include "TextMatcher.h"
+#include "texts/RecordTexts.h"
+#include "search/TextMatcher.h"
 #include "norrith.h"
 
 namespace norrith {

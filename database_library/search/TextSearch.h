@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Database.h"
+#include "image/Database.h"
 
 namespace norrith {
 

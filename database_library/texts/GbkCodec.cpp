@@ -1,11 +1,11 @@
-#include "GbkCodec.h"
+#include "texts/GbkCodec.h"
 
 #include <memory>
 
 namespace norrith {
 namespace {
 
-#include "GbkTable.inc"
+#include "texts/GbkTable.inc"
 
 constexpr uint32_t kReplacement = 0xFFFD;
 

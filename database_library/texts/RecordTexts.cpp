@@ -1,4 +1,4 @@
-#include "RecordTexts.h"
+#include "texts/RecordTexts.h"
 
 #include <algorithm>
 #include <bit>

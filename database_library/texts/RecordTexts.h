@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Database.h"
+#include "image/Database.h"
 
 namespace norrith {
 

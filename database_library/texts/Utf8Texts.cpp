@@ -1,10 +1,10 @@
-#include "Utf8Texts.h"
+#include "texts/Utf8Texts.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "GbkCodec.h"
-#include "RecordTexts.h"
+#include "texts/GbkCodec.h"
+#include "texts/RecordTexts.h"
 
 namespace norrith {
 namespace {

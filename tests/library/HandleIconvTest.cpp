@@ -9,7 +9,7 @@
 #include "../../fuzz/ReferenceGbk.h"
 #include "Handle.h"
 #include "HandleFixture.h"
-#include "Utf8Texts.h"
+#include "texts/Utf8Texts.h"
 
 using namespace testdb;
 using namespace std::string_literals;

@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "Format.h"
+#include "image/Format.h"
 
 namespace qqwry {
 namespace {
