@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "image/ImageSource.h"
 #include "NorrithLoadError.h"
+#include "image/ImageSource.h"
 #include "texts/RecordTexts.h"
 
 namespace norrith {

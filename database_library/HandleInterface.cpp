@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "texts/GbkCodec.h"
 #include "Handle.h"
 #include "image/ImageSource.h"
+#include "texts/GbkCodec.h"
 #include "texts/RecordTexts.h"
 
 // The version of the project the library is built with, given by the build.

@@ -1,11 +1,11 @@
 #include "image/ImageSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "image/Database.h"
 
-#include <cerrno>
 #if defined(_WIN32)
 #include <windows.h>
 #else
