@@ -27,6 +27,7 @@
 #include "GbkText.h"
 #include "IPEdit.h"
 #include "MessageBox.h"
+#include "NorrithLoadError.h"  // what LoadQQWry raises, shown by the default error report
 #include "SearchInput.h"
 #include "TApplication.h"
 #include "TButton.h"

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "ImageSource.h"
-#include "Lookup.h"
-#include "RecordTexts.h"
-#include "Utf8Texts.h"
+#include "NorrithLoadError.h"
+#include "image/ImageSource.h"
+#include "texts/RecordTexts.h"
 
 namespace norrith {
 namespace {
@@ -16,9 +15,10 @@ namespace {
 // handle's encoding needs.
 std::unique_ptr<norrith_db> Finish(std::unique_ptr<norrith_db> handle, unsigned flags, const char* name) {
     if (!ValidateDatabase(handle->Database)) return nullptr;
+    PrepareTextEnds(handle->Database);
     if ((flags & NORRITH_UTF8) != 0) {
-        handle->Database.Utf8 = TUtf8Texts::Build(handle->Database);
-        if (!handle->Database.Utf8)
+        handle->Utf8 = TUtf8Texts::Build(handle->Database);
+        if (!handle->Utf8)
             throw ENorrithLoadError(ENorrithLoadError::Kind::TooLarge,
                                     std::string("Texts too large to convert to UTF-8: ") + name);
     }
@@ -51,12 +51,12 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
     const TDatabase& db = handle.Database;
     const uint8_t* entry = EntryAt(db, index);
     out.index = static_cast<uint32_t>(index);
-    const uint32_t recordOffset = Load24(entry + 4);
+    const uint32_t recordOffset = Load24(entry + kAddressSize);
     out.first = Load32(entry);
     out.last = EndIpAt(db, recordOffset);
-    if (db.Utf8) {
-        out.region = db.Utf8->Region(index);
-        out.org = db.Utf8->Org(index);
+    if (handle.Utf8) {
+        out.region = handle.Utf8->Region(index);
+        out.org = handle.Utf8->Org(index);
     } else {
         const TTextPair texts = ReadRecordTextsAt(db, recordOffset);
         out.region = texts.Region;
@@ -65,26 +65,30 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
 }
 
 void PrefetchRecordTexts(const norrith_db& handle, int32_t index) {
-    const TDatabase& db = handle.Database;
-    if (db.Utf8) {
-        Prefetch(db.Utf8->Region(index));
+    if (handle.Utf8) {
+        Prefetch(handle.Utf8->Region(index));
         return;
     }
+    const TDatabase& db = handle.Database;
     // The field after the EndIP is a redirect in most records: its target.
     const uint8_t* base = db.Image.Bytes.get();
     // The loader checked that the EndIP lies in the file: the field after it
     // is at worst the image's zero padding.
-    const uint8_t* field = base + RecordOffsetOf(db, index) + 4;
-    if (field[0] == 0x01 || field[0] == 0x02)
+    const uint8_t* field = base + RecordOffsetOf(db, index) + kAddressSize;
+    if (field[0] == kMoveRedirect || field[0] == kReturnRedirect)
         Prefetch(base + std::min(Load24(field + 1), static_cast<uint32_t>(db.Image.Size)));
 }
 
 int32_t FindRecord(const norrith_db& handle, uint32_t numeric) {
-    return handle.Database.Lookup->Find(handle.Database, numeric);
+    return handle.Lookup.Find(handle.Database, numeric);
 }
 
 void FindRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, int32_t* found) {
-    handle.Database.Lookup->FindMany(handle.Database, numerics, count, found);
+    handle.Lookup.FindMany(handle.Database, numerics, count, found);
+}
+
+int32_t SearchHandle(const norrith_db& handle, int32_t start, const char* text, unsigned mode) {
+    return SearchRecords(handle.Database, handle.Searches, start, text, mode);
 }
 
 }  // namespace norrith

@@ -1,15 +1,25 @@
-// What a norrith_db is: one open database. A UTF-8 handle is one whose
-// database holds its texts converted (Database.Utf8).
+// What a norrith_db is: one open database, the checked file image and what
+// the handle builds from it. A UTF-8 handle is one that holds its texts
+// converted (Utf8).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "Database.h"
+#include "image/Database.h"
+#include "lookup/Lookup.h"
+#include "search/TextSearch.h"
+#include "texts/Utf8Texts.h"
 #include "norrith.h"
 
 struct norrith_db {
     norrith::TDatabase Database;
+    // Built by the calls that first need them, from any thread: each is safe
+    // for that, so that a handle callers hold as const may prepare them.
+    mutable norrith::TLookup Lookup;
+    mutable norrith::TSearchMemories Searches;
+    // Built at the open, only for a handle that gives UTF-8.
+    std::unique_ptr<norrith::TUtf8Texts> Utf8;
 };
 
 namespace norrith {
@@ -38,5 +48,10 @@ void PrefetchRecordTexts(const norrith_db& handle, int32_t index);
 
 // FindRecord of each of `count` addresses into `found`.
 void FindRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, int32_t* found);
+
+// The first record from `start` on whose text (GBK) matches by `mode`, or 0,
+// as SearchRecords. Raises std::bad_alloc when the memory for a search
+// cannot be had.
+int32_t SearchHandle(const norrith_db& handle, int32_t start, const char* text, unsigned mode);
 
 }  // namespace norrith

@@ -1,10 +1,11 @@
 # The library's sources, relative to database_library/: the shared library,
 # its static copy and the fuzz target all build from this one list. The
-# folders hold the code by concern and are on the include path of whatever
-# compiles it, so that files include each other by name.
-set(NORRITH_SOURCE_DIRS image lookup search texts)
+# folders hold the code by concern; files include each other by their path
+# from database_library/ ("image/Database.h"), the one folder on the include
+# path of whatever compiles them.
 set(NORRITH_SOURCES
-  norrith.h
+  norrith.h NorrithLoadError.h
+  image/Format.h image/Memory.h
   image/Image.h image/Image.cpp
   image/ImageSource.h image/ImageSource.cpp
   image/Database.h image/Database.cpp

@@ -9,8 +9,7 @@
 #include <memory>
 
 #include "Handle.h"
-#include "RecordTexts.h"
-#include "TextSearch.h"
+#include "texts/RecordTexts.h"
 #include "norrith.h"
 
 namespace {
@@ -84,7 +83,7 @@ NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t address) {
 
 NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* text, uint8_t mode) {
     if (!text || !*text || !Current || start > Current->Database.RecordCount) return nullptr;
-    if (const int32_t found = norrith::SearchRecords(Current->Database, start, text, mode)) return Fetch(found, false);
+    if (const int32_t found = norrith::SearchHandle(*Current, start, text, mode)) return Fetch(found, false);
     // As a scan that fetched every record with its texts.
     Fetch(Current->Database.RecordCount, false);
     return nullptr;

@@ -3,10 +3,12 @@
 #include <map>
 #include <utility>
 
+#include "image/Format.h"
+
 namespace qqwry {
 namespace {
 
-constexpr uint32_t kOffsetLimit = 1u << 24;  // what a 3-byte offset can reach
+using norrith::kOffsetLimit;
 
 class Output {
 public:
@@ -37,7 +39,7 @@ std::string TextProblem(const std::string& text) {
     if (text.find('\0') != std::string::npos) return "text contains a 0x00 byte";
     if (!text.empty()) {
         const auto first = static_cast<unsigned char>(text[0]);
-        if (first == 0x01 || first == 0x02 || first == 0xFF)
+        if (!norrith::BeginsText(first))
             return "text begins with a byte the format reads as a field kind (0x01, 0x02 or 0xFF)";
     }
     return {};
@@ -63,7 +65,7 @@ std::string BuildDatabase(const std::vector<WriterRecord>& records) {
             return;
         }
         if (auto it = inlineText.find(text); it != inlineText.end()) {
-            out.U8(0x02);
+            out.U8(norrith::kReturnRedirect);
             out.U24(it->second);
             return;
         }
@@ -83,7 +85,7 @@ std::string BuildDatabase(const std::vector<WriterRecord>& records) {
 
         auto key = std::make_pair(r.Region, r.Org);
         if (auto it = pairBlock.find(key); it != pairBlock.end()) {
-            out.U8(0x01);
+            out.U8(norrith::kMoveRedirect);
             out.U24(it->second);
             continue;
         }
@@ -94,7 +96,7 @@ std::string BuildDatabase(const std::vector<WriterRecord>& records) {
             continue;
         }
         if (r.Region.empty()) {
-            out.U8(0x02);
+            out.U8(norrith::kReturnRedirect);
             out.U24(emptyText);
         } else {
             writeField(i, r.Region);
@@ -111,7 +113,7 @@ std::string BuildDatabase(const std::vector<WriterRecord>& records) {
     // so its last offset points one byte in: the count still comes out as 1.
     const uint32_t lastIndex = records.size() == 1
                                    ? firstIndex + 1
-                                   : firstIndex + static_cast<uint32_t>(records.size() - 1) * 7;
+                                   : firstIndex + static_cast<uint32_t>(records.size() - 1) * norrith::kEntrySize;
     for (int b = 0; b < 4; ++b) {
         out.Bytes[b] = static_cast<char>(firstIndex >> (8 * b));
         out.Bytes[4 + b] = static_cast<char>(lastIndex >> (8 * b));

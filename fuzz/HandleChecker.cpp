@@ -7,7 +7,7 @@
 #include "Handle.h"
 #include "ReferenceGbk.h"
 #include "ReferenceSearch.h"
-#include "Utf8Texts.h"
+#include "texts/Utf8Texts.h"
 #include "Verdict.h"
 
 using verdict::Check;
@@ -128,8 +128,8 @@ void THandleChecker::Open(const std::string& path, const std::string& bytes, con
         CheckEqual(code, NORRITH_OK, "the open of a valid file");
         Check(db != nullptr && message[0] == '\0', "an open that succeeded without a handle or with a message");
         CheckEqual(norrith_count(db), candidate.Count(), "norrith_count");
-        if (way.Flags == NORRITH_UTF8 && db->Database.Utf8)
-            Check(db->Database.Utf8->TextBytes() <= Utf8Allowance(bytes.size()), "UTF-8 texts beyond a small multiple of the file");
+        if (way.Flags == NORRITH_UTF8 && db->Utf8)
+            Check(db->Utf8->TextBytes() <= Utf8Allowance(bytes.size()), "UTF-8 texts beyond a small multiple of the file");
         opened.push_back({db, way.Flags == NORRITH_UTF8, {}});
     }
     if (!candidate.Valid()) return;  // the handles before stay
@@ -176,7 +176,8 @@ void THandleChecker::NumbersThatNameNoRecord() {
         for (uint32_t index : {0u, past, 0x80000000u, UINT32_MAX})
             Check(!norrith_get(handle.Db, index, &r), "norrith_get of a number that names no record");
         for (uint32_t start : {past, UINT32_MAX})
-            CheckEqual(norrith_search(handle.Db, start, "a", smRegion | smOrg, &r), 0, "a search from past the last record");
+            CheckEqual(norrith_search(handle.Db, start, "a", NORRITH_SEARCH_REGION | NORRITH_SEARCH_ORG, &r), 0,
+                       "a search from past the last record");
         Check(std::memcmp(&r, &untouched, sizeof r) == 0, "a call that found nothing wrote a record");
     }
 }
@@ -260,6 +261,7 @@ void THandleChecker::OpenErrors(const std::string& bytes) {
               "the open error's handle or message");
     }
     norrith_db* db = reinterpret_cast<norrith_db*>(&db);
-    CheckEqual(norrith_open_memory(bytes.data(), bytes.size(), 2, &db, nullptr, 0), NORRITH_INVALID, "an unknown open flag");
+    CheckEqual(norrith_open_memory(bytes.data(), bytes.size(), 2, &db, nullptr, 0), NORRITH_BAD_ARGUMENT,
+               "an unknown open flag");
     Check(db == nullptr, "an unknown open flag set a handle");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "NorrithLoadError.h"
 #include "ReferenceSearch.h"
 #include "Verdict.h"
 

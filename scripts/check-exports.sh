@@ -2,9 +2,9 @@
 # Checks the Windows builds of Norrith.dll (build-win32/, build-win64/, or the
 # build folders given): the export table holds exactly GetIPInfoRec 1,
 # SearchRecord 2, SearchIP 3, GetIPCount 4, LoadQQWry 5 and TryLoadQQWry 6,
-# then the handle functions norrith_open 7 to norrith_search 14 in the order
-# of norrith.h and norrith_utf8 15, all by name, undecorated. For the 32-bit DLL also: each of
-# the six is stdcall (returns with `ret $N`, removing its own arguments) and
+# then the handle functions norrith_open 7 to norrith_version 16 in the order
+# of norrith.h and norrith_utf8 17, all by name, undecorated. For the 32-bit
+# DLL also: each of the six is stdcall (returns with `ret $N`, removing its own arguments) and
 # each handle function cdecl (a plain `ret`, the caller removes them), a
 # caller linked with the import library binds all of them by name, and every
 # DLL that the programs and DLLs of bin/ load is either part of Windows or
@@ -29,7 +29,9 @@ expected=(
   "12 norrith_lookup cdecl"
   "13 norrith_lookup_many cdecl"
   "14 norrith_search cdecl"
-  "15 norrith_utf8 cdecl"
+  "15 norrith_strerror cdecl"
+  "16 norrith_version cdecl"
+  "17 norrith_utf8 cdecl"
 )
 
 failures=0
@@ -107,8 +109,9 @@ int main() {
     if (norrith_open("x.dat", NORRITH_UTF8, &db, message, sizeof message) != NORRITH_OK ||
         norrith_open_memory("", 0, NORRITH_GBK, &db, message, sizeof message) != NORRITH_OK) return 1;
     int found = norrith_get(db, 1, &record) + norrith_lookup(db, 1, &record) +
-                int(norrith_lookup_many(db, &address, 1, &record)) + int(norrith_search(db, 0, "x", smRegion, &record)) +
-                int(norrith_count(db)) + int(norrith_utf8("x", message, sizeof message));
+                int(norrith_lookup_many(db, &address, 1, &record)) +
+                int(norrith_search(db, 0, "x", NORRITH_SEARCH_REGION, &record)) + int(norrith_count(db)) +
+                *norrith_strerror(NORRITH_INVALID) + *norrith_version() + int(norrith_utf8("x", message, sizeof message));
     norrith_close(db);
     return found + GetIPCount() + (GetIPInfoRec(1, 0) != nullptr) + (SearchIP(1) != nullptr) +
            (SearchRecord(1, "x", smRegion) != nullptr);

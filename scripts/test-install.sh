@@ -51,7 +51,7 @@ echo "== install to a temporary prefix"
 prefix=$work/prefix
 cmake --build build-run >/dev/null  # what run.sh left out: the desktop files, the manual pages
 cmake --install build-run --prefix "$prefix" >/dev/null
-for path in bin/brevand bin/norrith lib/libnorrith.so.1 lib/libnorrith.so include/norrith.h \
+for path in bin/brevand bin/norrith lib/libnorrith.so.1 lib/libnorrith.so include/norrith.h include/NorrithLoadError.h \
             lib/pkgconfig/norrith.pc lib/cmake/Norrith/NorrithConfig.cmake \
             lib/cmake/Norrith/NorrithConfigVersion.cmake \
             share/applications/org.brevand.Brevand.desktop \
@@ -171,6 +171,7 @@ mkdir -p "$caller"
 cp "$work/sample.dat" "$caller/sample.dat"
 # The sample's record 2 is 192.0.2.0 to 192.0.2.255, 示例网络, example.net.
 cat >"$caller/every_function.c" <<'C'
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -193,7 +194,7 @@ static char *read_file(const char *path, size_t *size) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 2) return 2;
+    if (argc != 3) return 2;  /* the database, the version the library must give */
     char message[256];
     norrith_db *utf8 = NULL, *gbk = NULL;
     norrith_db *missing = (norrith_db *)message; /* a failed open sets it to null */
@@ -209,17 +210,20 @@ int main(int argc, char **argv) {
     norrith_record out[2];
     expect(norrith_lookup_many(utf8, addresses, 2, out) == 2 && out[0].index == 2 && out[1].index == 1,
            "norrith_lookup_many");
-    expect(norrith_search(utf8, 0, "示例", smRegion, &r) == 2 && strcmp(r.org, "example.net") == 0, "norrith_search");
+    expect(norrith_search(utf8, 0, "示例", NORRITH_SEARCH_REGION, &r) == 2 && strcmp(r.org, "example.net") == 0,
+           "norrith_search");
 
     size_t size;
     char *bytes = read_file(argv[1], &size);
     expect(norrith_open_memory(bytes, size, NORRITH_GBK, &gbk, message, sizeof message) == NORRITH_OK && gbk,
            "norrith_open_memory");
     free(bytes);
-    expect(norrith_search(gbk, 0, "\xca\xbe\xc0\xfd", smRegion, &r) == 2, "norrith_search in GBK");
+    expect(norrith_search(gbk, 0, "\xca\xbe\xc0\xfd", NORRITH_SEARCH_REGION, &r) == 2, "norrith_search in GBK");
     expect(norrith_open("no-such.dat", NORRITH_GBK, &missing, message, sizeof message) == NORRITH_CANNOT_OPEN &&
-               !missing && strstr(message, "no-such.dat"),
+               !missing && strstr(message, "no-such.dat") && errno == ENOENT,
            "norrith_open of a missing file");
+    expect(strcmp(norrith_strerror(NORRITH_CANNOT_OPEN), "Cannot open the file") == 0, "norrith_strerror");
+    expect(strcmp(norrith_version(), argv[2]) == 0, "norrith_version");
     norrith_close(gbk);
     norrith_close(utf8);
     norrith_close(NULL);
@@ -248,9 +252,9 @@ CMAKE
 caller_env=(env PKG_CONFIG_PATH="$prefix/lib/pkgconfig" CMAKE_PREFIX_PATH="$prefix" LD_LIBRARY_PATH="$prefix/lib")
 for build in pkg-config cmake; do
   if [ "$build" = pkg-config ]; then
-    command="cc -std=c11 -Wall -Wextra -Werror -o every_function every_function.c \$(pkg-config --cflags --libs norrith) && ./every_function sample.dat"
+    command="cc -std=c11 -Wall -Wextra -Werror -o every_function every_function.c \$(pkg-config --cflags --libs norrith) && ./every_function sample.dat $version"
   else
-    command="cmake -S . -B build -DCMAKE_C_FLAGS='-Wall -Wextra -Werror' >/dev/null && cmake --build build >/dev/null && build/every_function sample.dat"
+    command="cmake -S . -B build -DCMAKE_C_FLAGS='-Wall -Wextra -Werror' >/dev/null && cmake --build build >/dev/null && build/every_function sample.dat $version"
   fi
   if output=$(cd "$caller" && "${caller_env[@]}" bash -euo pipefail -c "$command" 2>&1) &&
      grep -qx 'every function answered' <<<"$output"; then

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "AddressTable.h"
+#include "lookup/AddressTable.h"
 #include "BenchDatabase.h"
 #include "LookupTurns.h"
 

@@ -1,18 +1,9 @@
-#include "Database.h"
+#include "image/Database.h"
 
 #include <algorithm>
-#include <new>
-
-#include "Lookup.h"
-#include "TextSearch.h"
-#include "Utf8Texts.h"
+#include <cstring>
 
 namespace norrith {
-
-TDatabase::TDatabase() = default;
-TDatabase::~TDatabase() = default;
-TDatabase::TDatabase(TDatabase&&) noexcept = default;
-TDatabase& TDatabase::operator=(TDatabase&&) noexcept = default;
 
 bool HeaderPasses(const uint8_t* header, int64_t fileSize, int32_t& firstIndex, int32_t& lastIndex) {
     if (fileSize < static_cast<int64_t>(kHeaderSize)) return false;
@@ -54,21 +45,11 @@ uint32_t MaxEntryByte(const uint8_t* entry, int32_t count, int at) {
 // or before `limit`. The top bytes of the record offsets decide most files;
 // only where the highest equals the limit's are whole offsets read.
 bool EveryEndIpInFile(const uint8_t* entry, int32_t count, uint32_t limit) {
-    const uint32_t highest = MaxEntryByte(entry, count, 6);
+    const uint32_t highest = MaxEntryByte(entry, count, kEntrySize - 1);
     if (highest != limit >> 16) return highest < limit >> 16;
     for (int32_t i = 0; i < count; ++i, entry += kEntrySize)
-        if (Load24(entry + 4) > limit) return false;
+        if (Load24(entry + kAddressSize) > limit) return false;
     return true;
-}
-
-// Blocks of at least 4 KiB and at least the file's bytes per record, a power of two.
-void PrepareTextEnds(TDatabase& db) {
-    const auto size = static_cast<uint32_t>(db.Image.Size);
-    const uint32_t perRecord = size / static_cast<uint32_t>(std::max(db.RecordCount, 1)) + 1;
-    db.TextEndShift = std::max(12, static_cast<int>(std::bit_width(perRecord)));
-    const size_t blocks = (size >> db.TextEndShift) + 1;
-    db.TextEndBlocks.reset(new std::atomic<uint32_t>[blocks]);
-    for (size_t b = 0; b < blocks; ++b) db.TextEndBlocks[b].store(0, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -82,12 +63,8 @@ bool ValidateDatabase(TDatabase& db) {
 
     // Entries follow each other, so they all lie in the file when the last does.
     const uint8_t* entry = ImageAt(image, static_cast<uint32_t>(firstIndex), static_cast<uint32_t>(db.RecordCount) * kEntrySize);
-    if (!entry || !EveryEndIpInFile(entry, db.RecordCount, static_cast<uint32_t>(image.Size) - 4)) return false;
+    if (!entry || !EveryEndIpInFile(entry, db.RecordCount, static_cast<uint32_t>(image.Size) - kAddressSize)) return false;
     db.Entries = entry;
-
-    PrepareTextEnds(db);
-    db.Lookup = std::make_unique<TLookup>();
-    db.Searches = std::make_unique<TSearchMemories>();
     return true;
 }
 

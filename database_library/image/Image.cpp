@@ -1,8 +1,10 @@
-#include "Image.h"
+#include "image/Image.h"
 
 #include <mutex>
 #include <new>
 #include <utility>
+
+#include "image/Memory.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -67,7 +69,6 @@ void TImageRelease::operator()(uint8_t* bytes) const {
 // is what lets the block's last part live in one as well.
 TBlock AllocateBlock(size_t bytes, bool reusable) {
 #if defined(__linux__)
-    constexpr size_t kHugePage = size_t{2} << 20;
     constexpr size_t kHugeFrom = size_t{1} << 20;
     if (bytes >= kHugeFrom && bytes <= SIZE_MAX - 2 * kHugePage) {
         const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;

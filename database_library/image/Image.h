@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "image/Memory.h"
+
 // The field reader sits in the inner loop of every scan; what the loop
 // seldom needs is kept out of it.
 #if defined(__GNUC__)
@@ -71,14 +73,5 @@ inline uint32_t Load32(const uint8_t* p) {
     return v;
 }
 inline uint32_t Load24(const uint8_t* p) { return Load32(p) & 0xFFFFFF; }
-
-// A hint to the processor; nothing where the compiler offers none.
-NORRITH_HOT void Prefetch(const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
 
 }  // namespace norrith

@@ -1,15 +1,14 @@
-#include "ImageSource.h"
+#include "image/ImageSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
-#include "Database.h"
-#include "norrith.h"
+#include "image/Database.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,12 +17,22 @@
 namespace norrith {
 namespace {
 
-[[noreturn]] void Fail(ENorrithLoadError::Kind kind, const std::string& message) {
-    throw ENorrithLoadError(kind, message);
+using TKind = ENorrithLoadError::Kind;
+
+// The reason given when the file ends before the size the system gave for
+// it: no call failed, and a caller of the handle functions finds an errno.
+#if defined(_WIN32)
+constexpr int kEndedEarly = 0;
+#else
+constexpr int kEndedEarly = EIO;
+#endif
+
+[[noreturn]] void Fail(TKind kind, const std::string& message, int systemError = 0) {
+    throw TLoadFailure(kind, message, systemError);
 }
 
-[[noreturn]] void FailToOpen(const char* path) {
-    Fail(ENorrithLoadError::Kind::CannotOpen, std::string("Cannot open file ") + path);
+[[noreturn]] void FailToOpen(const char* path, int systemError) {
+    Fail(TKind::CannotOpen, std::string("Cannot open file ") + path, systemError);
 }
 
 // The file being loaded, open for reading until the object goes.
@@ -34,8 +43,10 @@ public:
     TFileReader(const TFileReader&) = delete;
     TFileReader& operator=(const TFileReader&) = delete;
 
-    int64_t Size() const;                        // -1 when it cannot be had
+    int64_t Size() const;                        // -1 when it cannot be had, and errno says why
     size_t Read(uint8_t* buffer, size_t count);  // 0 at the end or on an error
+    // Why the last Read gave 0: the errno of a failed read, or kEndedEarly.
+    int ReadFailure() const { return FReadFailure; }
 
 private:
 #if defined(_WIN32)
@@ -43,13 +54,14 @@ private:
 #else
     int FHandle;
 #endif
+    int FReadFailure = kEndedEarly;
 };
 
 #if defined(_WIN32)
 TFileReader::TFileReader(const char* path) {
     // Others may read the file while we do, nobody may write it.
     FHandle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (FHandle == INVALID_HANDLE_VALUE) FailToOpen(path);
+    if (FHandle == INVALID_HANDLE_VALUE) FailToOpen(path, 0);
 }
 
 TFileReader::~TFileReader() { CloseHandle(FHandle); }
@@ -69,11 +81,15 @@ TFileReader::TFileReader(const char* path) {
     // O_NONBLOCK so that opening a FIFO cannot wait for a writer; only
     // regular files are read.
     FHandle = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (FHandle < 0) FailToOpen(path);
+    if (FHandle < 0) FailToOpen(path, errno);
     struct stat info;
-    if (fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool known = fstat(FHandle, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        // What reading it would have said: EISDIR for a folder; for a FIFO
+        // or a device, which is no file to read whole, EINVAL.
+        const int why = !known ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         close(FHandle);
-        FailToOpen(path);
+        FailToOpen(path, why);
     }
 }
 
@@ -88,6 +104,7 @@ size_t TFileReader::Read(uint8_t* buffer, size_t count) {
     for (;;) {
         const ssize_t got = read(FHandle, buffer, count);
         if (got < 0 && errno == EINTR) continue;
+        FReadFailure = got < 0 ? errno : kEndedEarly;
         return got > 0 ? static_cast<size_t>(got) : 0;
     }
 }
@@ -109,7 +126,7 @@ size_t ReadFully(TFileReader& file, uint8_t* buffer, size_t count) {
 void AllocateImage(TDatabaseImage& image, int64_t size) {
     image.Size = static_cast<int32_t>(size);
     image.Bytes = AllocateBlock(static_cast<size_t>(image.Size) + kImagePadding, true);
-    if (!image.Bytes) Fail(ENorrithLoadError::Kind::OutOfMemory, "Out of memory while expanding memory stream");
+    if (!image.Bytes) Fail(TKind::OutOfMemory, "Out of memory while expanding memory stream");
     std::fill_n(image.Bytes.get() + image.Size, kImagePadding, uint8_t{0});
 }
 
@@ -124,23 +141,26 @@ bool ReadFileImage(const char* path, TDatabaseImage& image, void (*opened)()) {
     TFileReader file(path);
     if (opened) opened();
     const int64_t size = file.Size();
-    if (size < 0) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
-    if (size > INT32_MAX) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + path);
+    if (size < 0) {
+        const int why = errno;
+        Fail(TKind::ReadError, "Stream read error", why);
+    }
+    if (size > kMaxFileSize) Fail(TKind::TooLarge, std::string("File too large: ") + path);
     uint8_t header[kHeaderSize] = {};
     const size_t headerBytes = std::min<size_t>(kHeaderSize, static_cast<size_t>(size));
-    if (ReadFully(file, header, headerBytes) != headerBytes) Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
+    if (ReadFully(file, header, headerBytes) != headerBytes) Fail(TKind::ReadError, "Stream read error", file.ReadFailure());
     if (!HeaderOfSizePasses(header, size)) return false;
 
     AllocateImage(image, size);
     std::copy_n(header, headerBytes, image.Bytes.get());
     const size_t rest = static_cast<size_t>(image.Size) - headerBytes;
     if (ReadFully(file, image.Bytes.get() + headerBytes, rest) != rest)
-        Fail(ENorrithLoadError::Kind::ReadError, "Stream read error");
+        Fail(TKind::ReadError, "Stream read error", file.ReadFailure());
     return true;
 }
 
 bool CopyMemoryImage(const void* bytes, size_t size, const char* name, TDatabaseImage& image) {
-    if (size > static_cast<size_t>(INT32_MAX)) Fail(ENorrithLoadError::Kind::TooLarge, std::string("File too large: ") + name);
+    if (size > static_cast<uint64_t>(kMaxFileSize)) Fail(TKind::TooLarge, std::string("File too large: ") + name);
     if (size < kHeaderSize || !bytes) return false;
     if (!HeaderOfSizePasses(static_cast<const uint8_t*>(bytes), static_cast<int64_t>(size))) return false;
     AllocateImage(image, static_cast<int64_t>(size));

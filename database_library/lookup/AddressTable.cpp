@@ -1,4 +1,4 @@
-#include "AddressTable.h"
+#include "lookup/AddressTable.h"
 
 #include <algorithm>
 #include <new>
@@ -13,10 +13,9 @@ namespace {
 
 constexpr size_t kTopEntries = (size_t{1} << 16) + 1;
 constexpr size_t kAlignment = 64;
-// Tables this large are laid on 2 MiB pages where the system gives them:
-// building then faults in two pages instead of hundreds (each costs a few
-// microseconds under a hypervisor), and random lookups miss fewer TLB entries.
-constexpr size_t kHugePage = size_t{2} << 20;
+// Tables of a huge page or more are laid on huge pages where the system
+// gives them: building then faults in two pages instead of hundreds (each
+// costs a few microseconds under a hypervisor).
 // How far FindMany reads ahead: far enough for the lines of a few dozen
 // addresses to be in flight, as memory answers in 100 to 250 ns on these
 // machines; near enough that they are still in L1 when their turn comes.

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+
+#include "image/Memory.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -72,14 +74,6 @@ public:
 
 private:
     TAddressTable() = default;
-
-    static void Prefetch(const void* p) {
-#if defined(__GNUC__)
-        __builtin_prefetch(p);
-#else
-        (void)p;
-#endif
-    }
 
     // A bucket of `words` 32-bit words, its runs' owners fitting 16 bits
     // around a base ("narrow"):

@@ -1,4 +1,4 @@
-#include "Lookup.h"
+#include "lookup/Lookup.h"
 
 #include <algorithm>
 #include <bit>
@@ -42,7 +42,7 @@ int32_t ScanLookup(const TDatabase& db, uint32_t numeric) {
     const uint8_t* entry = EntryAt(db, 1);
     const uint8_t* base = db.Image.Bytes.get();
     for (int32_t i = 1; i <= count; ++i, entry += kEntrySize) {
-        const uint32_t startIp = Load32(entry), endIp = Load32(base + Load24(entry + 4));
+        const uint32_t startIp = Load32(entry), endIp = Load32(base + Load24(entry + kAddressSize));
         if (startIp <= numeric && numeric <= endIp) return i;
     }
     return 0;
@@ -111,7 +111,7 @@ void TLookup::Prepare(const TDatabase& db) {
     bool ordered = true;
     for (int32_t i = 0; i < count; ++i, entry += kEntrySize) {
         const uint32_t startIp = Load32(entry);
-        const uint32_t endIp = EndIpAt(db, Load24(entry + 4));
+        const uint32_t endIp = EndIpAt(db, Load24(entry + kAddressSize));
         for (const uint32_t prefix = startIp >> shift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
         ordered &= (startIp <= endIp) & (startIp >= above);
         above = uint64_t{endIp} + 1;

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "AddressTable.h"
-#include "Database.h"
+#include "lookup/AddressTable.h"
+#include "image/Database.h"
 
 namespace norrith {
 

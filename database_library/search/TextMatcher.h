@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Image.h"
+#include "image/Image.h"
 
 namespace norrith {
 

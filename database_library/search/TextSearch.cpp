@@ -1,4 +1,4 @@
-#include "TextSearch.h"
+#include "search/TextSearch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "RecordTexts.h"
-#include "TextMatcher.h"
+#include "texts/RecordTexts.h"
+#include "search/TextMatcher.h"
 #include "norrith.h"
 
 namespace norrith {
@@ -205,9 +205,6 @@ uint32_t Select(bool chosen, uint32_t a, uint32_t b) {
     return (a & mask) | (b & ~mask);
 }
 
-// Whether a field beginning with `b` is an inline text rather than empty or a redirect.
-bool IsTextByte(uint8_t b) { return b > 0x02 && b != 0xFF; }
-
 // The offsets of a record's two texts; the empty text is the image's own
 // trailing 0x00, at the image's size. kOrgAfterRegion: the Region is an
 // inline text, and the Org's field begins where that text ends.
@@ -221,7 +218,7 @@ struct TRecordTexts {
 // field reader; the Org only `withOrg`.
 NORRITH_COLD TRecordTexts ReadAnyTexts(const TDatabase& db, uint32_t recordOffset, bool withOrg) {
     const TDatabaseImage& image = db.Image;
-    uint32_t position = recordOffset + 4;
+    uint32_t position = recordOffset + kAddressSize;
     TRecordTexts texts;
     texts.Region = TextOffset(image, ReadLocationField(db, position, false));
     if (withOrg)
@@ -244,29 +241,30 @@ NORRITH_HOT bool ReadUsualTexts(const TDatabaseImage& image, uint32_t recordOffs
     // learn: a move whose offset lies in the file is taken without a branch,
     // its target clamped to the file until the shape is checked. Any other
     // move stays at its 0x01, which no short way reads.
-    const uint32_t head = Load32(base + recordOffset + 4);
-    const bool moves = ((head & 0xFF) == 0x01) & (recordOffset + 8 <= size);
-    const uint32_t field = Select(moves, std::min(head >> 8, size), recordOffset + 4);
-    if (base[field] != 0x02) {
-        if (!IsTextByte(base[field])) return false;
+    const uint32_t fields = recordOffset + kAddressSize;
+    const uint32_t head = Load32(base + fields);
+    const bool moves = ((head & 0xFF) == kMoveRedirect) & (fields + kRedirectSize <= size);
+    const uint32_t field = Select(moves, std::min(head >> 8, size), fields);
+    if (base[field] != kReturnRedirect) {
+        if (!BeginsText(base[field])) return false;
         texts = {field, kOrgAfterRegion};
         return true;
     }
     // A return redirect at `field`: its offset and the next field's kind must lie in the file.
-    const uint32_t orgField = field + 4;
+    const uint32_t orgField = field + kRedirectSize;
     if (orgField > size) return false;
     const uint32_t region = Load24(base + field + 1);
-    if (region >= size || !IsTextByte(base[region])) return false;
+    if (region >= size || !BeginsText(base[region])) return false;
     texts.Region = region;
     if (!withOrg) return true;
     const uint8_t orgKind = base[orgField];
     uint32_t org = orgField;
-    if (orgKind == 0x02) {
+    if (orgKind == kReturnRedirect) {
         org = Load24(base + orgField + 1);
-        if (orgField + 4 > size || org >= size || !IsTextByte(base[org])) return false;
-    } else if (orgKind == 0x00 || orgKind == 0xFF) {
+        if (orgField + kRedirectSize > size || org >= size || !BeginsText(base[org])) return false;
+    } else if (orgKind == kEmptyField || orgKind == kFilledField) {
         org = size;
-    } else if (orgKind == 0x01) {
+    } else if (orgKind == kMoveRedirect) {
         return false;
     }
     texts.Org = org;
@@ -277,7 +275,7 @@ NORRITH_HOT bool ReadUsualTexts(const TDatabaseImage& image, uint32_t recordOffs
 // anywhere in the file: ask for the one of a record some way ahead of need.
 constexpr int32_t kPrefetchRecords = 16;
 NORRITH_HOT void PrefetchMoveTarget(const TDatabaseImage& image, const uint8_t* entry) {
-    const uint8_t* head = image.Bytes.get() + Load24(entry + 4) + 4;
+    const uint8_t* head = image.Bytes.get() + Load24(entry + kAddressSize) + kAddressSize;
     Prefetch(image.Bytes.get() + std::min(Load24(head + 1), static_cast<uint32_t>(image.Size)));
 }
 
@@ -317,7 +315,7 @@ NORRITH_LOOP int32_t ScanRecords(const TDatabase& db, int32_t start, TSearchMemo
     for (int32_t i = start; i <= count; ++i, entry += kEntrySize) {
         if (i == askAt && !memo.MayMatchAnywhere()) return 0;
         if (i <= prefetchEnd) PrefetchMoveTarget(image, entry + kPrefetchRecords * kEntrySize);
-        const uint32_t recordOffset = Load24(entry + 4);
+        const uint32_t recordOffset = Load24(entry + kAddressSize);
         TRecordTexts texts;
         if (!ReadUsualTexts(image, recordOffset, kTestOrg, texts)) texts = ReadAnyTexts(db, recordOffset, kTestOrg);
         if ((kTestRegion && memo.Matches(texts.Region)) || (kTestOrg && OrgMatches(db, texts, memo))) return i;
@@ -328,7 +326,7 @@ NORRITH_LOOP int32_t ScanRecords(const TDatabase& db, int32_t start, TSearchMemo
 
 }  // namespace
 
-int32_t SearchRecords(const TDatabase& db, int32_t start, const char* text, unsigned mode) {
+int32_t SearchRecords(const TDatabase& db, TSearchMemories& memories, int32_t start, const char* text, unsigned mode) {
     // Searching both texts is a Region search that falls back to the Org.
     const bool both = (mode & (smRegion | smOrg)) == (smRegion | smOrg);
     if (both) mode &= ~unsigned{smOrg};
@@ -339,12 +337,12 @@ int32_t SearchRecords(const TDatabase& db, int32_t start, const char* text, unsi
     const TTextMatcher matcher(text, (mode & smExact) != 0, (mode & smIgnoreCase) != 0);
     // Each search has a memory of its own while it runs; threads searching
     // at once take one each.
-    std::unique_ptr<TSearchMemory> memory = db.Searches->Take(text, options);
+    std::unique_ptr<TSearchMemory> memory = memories.Take(text, options);
     struct TGiveBack {
         TSearchMemories& Memories;
         std::unique_ptr<TSearchMemory>& Memory;
         ~TGiveBack() { Memories.GiveBack(std::move(Memory)); }
-    } giveBack{*db.Searches, memory};
+    } giveBack{memories, memory};
     TSearchMemo memo(db.Image, matcher, *memory, text, options);
     if (both) return ScanRecords<true, true>(db, start, memo);
     if (mode & smRegion) return ScanRecords<true, false>(db, start, memo);

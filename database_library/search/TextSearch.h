@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Database.h"
+#include "image/Database.h"
 
 namespace norrith {
 
@@ -31,8 +31,9 @@ private:
 
 // The number of the first record from `start` on (below 1: from 1) whose
 // text matches `text` (GBK) by `mode` (smRegion, smOrg, smExact,
-// smIgnoreCase), or 0. Safe from any thread. Raises std::bad_alloc when the
-// memory for a search cannot be had.
-int32_t SearchRecords(const TDatabase& db, int32_t start, const char* text, unsigned mode);
+// smIgnoreCase), or 0, with a memory taken from `memories`, those of `db`.
+// Safe from any thread. Raises std::bad_alloc when the memory for a search
+// cannot be had.
+int32_t SearchRecords(const TDatabase& db, TSearchMemories& memories, int32_t start, const char* text, unsigned mode);
 
 }  // namespace norrith

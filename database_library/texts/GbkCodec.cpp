@@ -1,4 +1,4 @@
-#include "GbkCodec.h"
+#include "texts/GbkCodec.h"
 
 #include <cstring>
 #include <memory>
@@ -6,7 +6,7 @@
 namespace norrith {
 namespace {
 
-#include "GbkTable.inc"
+#include "texts/GbkTable.inc"
 
 constexpr uint32_t kReplacement = 0xFFFD;
 

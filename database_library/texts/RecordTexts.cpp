@@ -1,6 +1,7 @@
-#include "RecordTexts.h"
+#include "texts/RecordTexts.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace norrith {
@@ -8,8 +9,6 @@ namespace norrith {
 const char EmptyText[] = "";
 
 namespace {
-
-constexpr int kMaxRedirects = 16;  // per location field; a 17th fails the field
 
 // Entries of the text-end table are filled by whichever reader gets there
 // first, each with the same value: relaxed atomics say no more than that.
@@ -32,6 +31,15 @@ NORRITH_COLD uint32_t FirstZeroFromBlock(const TDatabase& db, uint32_t block) {
 
 }  // namespace
 
+void PrepareTextEnds(TDatabase& db) {
+    const auto size = static_cast<uint32_t>(db.Image.Size);
+    const uint32_t perRecord = size / static_cast<uint32_t>(std::max(db.RecordCount, 1)) + 1;
+    db.TextEndShift = std::max(12, static_cast<int>(std::bit_width(perRecord)));
+    const size_t blocks = (size >> db.TextEndShift) + 1;
+    db.TextEndBlocks.reset(new std::atomic<uint32_t>[blocks]);
+    for (size_t b = 0; b < blocks; ++b) db.TextEndBlocks[b].store(0, std::memory_order_relaxed);
+}
+
 uint32_t TextEnd(const TDatabase& db, uint32_t offset) {
     const auto size = static_cast<uint32_t>(db.Image.Size);
     if (offset >= size) return size;
@@ -53,14 +61,14 @@ const char* ReadAnyLocationField(const TDatabase& db, uint32_t& position, bool a
     const char* text = EmptyText;
     for (int redirects = 0;; ++redirects) {
         const uint8_t* kind = ImageAt(image, at, 1);
-        if (!kind || *kind == 0x00 || *kind == 0xFF) break;
-        if (*kind == 0x01 || *kind == 0x02) {
-            const uint8_t* offset = ImageAt(image, at + 1, 3);
+        if (!kind || *kind == kEmptyField || *kind == kFilledField) break;
+        if (*kind == kMoveRedirect || *kind == kReturnRedirect) {
+            const uint8_t* offset = ImageAt(image, at + 1, kOffsetSize);
             if (redirects == kMaxRedirects || !offset) break;
             const uint32_t target = Load24(offset);
-            if (*kind == 0x02 && !returns) {
+            if (*kind == kReturnRedirect && !returns) {
                 returns = true;
-                returnTo = at + 4;
+                returnTo = at + kRedirectSize;
             }
             at = target;
             continue;

@@ -4,12 +4,18 @@
 
 #include <cstdint>
 
-#include "Database.h"
+#include "image/Database.h"
 
 namespace norrith {
 
 // The text a field that cannot be read gives.
 extern const char EmptyText[];
+
+// Sizes the table of where texts end for `db`, which passed the checks:
+// blocks of at least 4 KiB and at least the file's bytes per record, so that
+// there is at most one entry per record. Raises std::bad_alloc when memory
+// runs out.
+void PrepareTextEnds(TDatabase& db);
 
 // The offset of the 0x00 that ends the text at `offset`, or the image's size
 // for a text cut off by the end of the file. Reads only bytes of the text
@@ -45,16 +51,16 @@ const char* ReadAnyLocationField(const TDatabase& db, uint32_t& position, bool a
 // in the caller, and every other form out of line.
 NORRITH_HOT const char* ReadLocationField(const TDatabase& db, uint32_t& position, bool advance = true) {
     const TDatabaseImage& image = db.Image;
-    if (const uint8_t* head = ImageAt(image, position, 4)) {
-        if (head[0] == 0x02) {
-            if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && *target > 0x02 && *target != 0xFF) {
-                position += 4;
+    if (const uint8_t* head = ImageAt(image, position, kRedirectSize)) {
+        if (head[0] == kReturnRedirect) {
+            if (const uint8_t* target = ImageAt(image, Load24(head + 1), 1); target && BeginsText(*target)) {
+                position += kRedirectSize;
                 return reinterpret_cast<const char*>(target);
             }
-        } else if (head[0] == 0x01) {
+        } else if (head[0] == kMoveRedirect) {
             // A move to an inline text, as the fields of a shared pair of texts are.
             const uint32_t target = Load24(head + 1);
-            if (const uint8_t* text = ImageAt(image, target, 1); text && *text > 0x02 && *text != 0xFF) {
+            if (const uint8_t* text = ImageAt(image, target, 1); text && BeginsText(*text)) {
                 if (!advance) {
                     position = kEndNotSought;
                 } else {
@@ -63,9 +69,9 @@ NORRITH_HOT const char* ReadLocationField(const TDatabase& db, uint32_t& positio
                 }
                 return reinterpret_cast<const char*>(text);
             }
-        } else if (head[0] == 0x00) {
+        } else if (head[0] == kEmptyField) {
             return EmptyText;  // an empty field leaves the position where it is
-        } else if (!advance && head[0] > 0x02 && head[0] != 0xFF) {
+        } else if (!advance && BeginsText(head[0])) {
             position = kEndNotSought;  // an inline text, whose end is not wanted
             return reinterpret_cast<const char*>(head);
         }
@@ -79,7 +85,7 @@ struct TTextPair {
 };
 // The Region and Org of the record at `recordOffset`, where its EndIP is.
 NORRITH_HOT TTextPair ReadRecordTextsAt(const TDatabase& db, uint32_t recordOffset) {
-    uint32_t position = recordOffset + 4;
+    uint32_t position = recordOffset + kAddressSize;
     TTextPair texts;
     texts.Region = ReadLocationField(db, position);
     texts.Org = ReadLocationField(db, position, false);  // nothing is read after the Org

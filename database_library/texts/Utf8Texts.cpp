@@ -1,11 +1,11 @@
-#include "Utf8Texts.h"
+#include "texts/Utf8Texts.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "GbkCodec.h"
-#include "RecordTexts.h"
+#include "texts/GbkCodec.h"
+#include "texts/RecordTexts.h"
 
 namespace norrith {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Database.h"
+#include "image/Database.h"
 
 namespace norrith {
 

@@ -27,11 +27,16 @@ void CloseNow(DatabaseObject* db) {
 }
 
 // The errors of norrith_open as Python's: OSError for a file that cannot be
-// read (its errno subclass where the system said why), InvalidDatabaseError
-// for one that is no database.
+// read (its errno subclass, from the errno norrith.h promises then),
+// InvalidDatabaseError for one that is no database, ValueError for what
+// norrith_open calls a caller's mistake.
 void RaiseOpenError(int code, int openErrno, PyObject* path, const char* file, const char* message) {
     if (code == NORRITH_INVALID) {
         PyErr_SetString(State.InvalidDatabaseError, message);
+        return;
+    }
+    if (code == NORRITH_BAD_ARGUMENT) {
+        PyErr_SetString(PyExc_ValueError, message);
         return;
     }
     if (code == NORRITH_NO_MEMORY) {
@@ -43,7 +48,7 @@ void RaiseOpenError(int code, int openErrno, PyObject* path, const char* file, c
     PyObject* text = PyUnicode_DecodeFSDefault(said.c_str());
     if (!text) return;
     PyObject* error = nullptr;
-    if (code == NORRITH_CANNOT_OPEN && openErrno != 0) {
+    if ((code == NORRITH_CANNOT_OPEN || code == NORRITH_READ_ERROR) && openErrno != 0) {
         error = PyObject_CallFunction(PyExc_OSError, "iOO", openErrno, text, path);
     } else {
         error = PyObject_CallOneArg(PyExc_OSError, text);
@@ -212,17 +217,17 @@ PyObject* Search(PyObject* self, PyObject* args, PyObject* kwargs) {
         return nullptr;
     unsigned mode = 0;
     if (std::strcmp(fields, "region") == 0) {
-        mode = smRegion;
+        mode = NORRITH_SEARCH_REGION;
     } else if (std::strcmp(fields, "org") == 0) {
-        mode = smOrg;
+        mode = NORRITH_SEARCH_ORG;
     } else if (std::strcmp(fields, "both") == 0) {
-        mode = smRegion | smOrg;
+        mode = NORRITH_SEARCH_REGION | NORRITH_SEARCH_ORG;
     } else {
         PyErr_Format(PyExc_ValueError, "fields is 'region', 'org' or 'both', not '%s'", fields);
         return nullptr;
     }
-    if (exact) mode |= smExact;
-    if (ignoreCase) mode |= smIgnoreCase;
+    if (exact) mode |= NORRITH_SEARCH_EXACT;
+    if (ignoreCase) mode |= NORRITH_SEARCH_IGNORE_CASE;
     if (start < 1) {
         PyErr_Format(PyExc_ValueError, "start is a record number, from 1, not %zd", start);
         return nullptr;

@@ -1,6 +1,7 @@
 #include "Record.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "Address.h"
 #include "GbkText.h"

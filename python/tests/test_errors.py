@@ -1,5 +1,6 @@
 """Every error the module raises, and hostile input that must not crash it."""
 
+import errno
 import ipaddress
 import os
 import pathlib
@@ -18,9 +19,9 @@ def test_a_missing_file_raises_file_not_found_with_its_path(tmp_path):
 
 
 def test_a_file_that_cannot_be_read_raises_oserror(tmp_path):
-    with pytest.raises(OSError) as raised:
+    with pytest.raises(IsADirectoryError) as raised:
         norrith.open(tmp_path)  # a folder
-    assert str(tmp_path) in str(raised.value)
+    assert raised.value.errno == errno.EISDIR and str(tmp_path) in str(raised.value)
 
 
 @pytest.mark.parametrize("content", [b"", b"\0" * 8, b"not a database at all", bytes(range(256)) * 4])

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "AddressTable.h"
+#include "lookup/AddressTable.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ list(SORT names)
 set(expected
   GetIPCount GetIPInfoRec LoadQQWry SearchIP SearchRecord TryLoadQQWry
   norrith_close norrith_count norrith_get norrith_lookup norrith_lookup_many
-  norrith_open norrith_open_memory norrith_search norrith_utf8)
+  norrith_open norrith_open_memory norrith_search norrith_strerror norrith_utf8 norrith_version)
 list(SORT expected)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")

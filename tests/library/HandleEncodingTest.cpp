@@ -110,7 +110,7 @@ TEST(HandleUtf8, SearchTextsFindWhatTheirGbkFormFinds) {
             }
         }
     // The GBK texts are found at all: the table above is not all misses.
-    EXPECT_EQ(Walked(utf8.get(), "\xE5\x8C\x97\xE4\xBA\xAC", smRegion | smExact).size(), 10u + 1);
+    EXPECT_EQ(Walked(utf8.get(), "\xE5\x8C\x97\xE4\xBA\xAC", NORRITH_SEARCH_REGION | NORRITH_SEARCH_EXACT).size(), 10u + 1);
 }
 
 TEST(HandleUtf8, SearchTextsThatAreNoGbkFindNothing) {
@@ -145,8 +145,8 @@ TEST(HandleUtf8, SearchTextsThatAreNoGbkFindNothing) {
         }
     // The same handle finds the characters these texts spoil.
     norrith_record found;
-    EXPECT_NE(norrith_search(utf8.get(), 0, "a", smRegion, &found), 0u);
-    EXPECT_NE(norrith_search(utf8.get(), 0, "\xE5\x8C\x97", smOrg, &found), 0u);
+    EXPECT_NE(norrith_search(utf8.get(), 0, "a", NORRITH_SEARCH_REGION, &found), 0u);
+    EXPECT_NE(norrith_search(utf8.get(), 0, "\xE5\x8C\x97", NORRITH_SEARCH_ORG, &found), 0u);
 }
 
 // norrith_utf8 gives what a UTF-8 handle gives, and cuts as snprintf does:

@@ -9,7 +9,7 @@
 #include "../../fuzz/ReferenceGbk.h"
 #include "Handle.h"
 #include "HandleFixture.h"
-#include "Utf8Texts.h"
+#include "texts/Utf8Texts.h"
 
 using namespace testdb;
 using namespace std::string_literals;
@@ -98,7 +98,7 @@ std::string LongTextFile(const std::string& text, const std::vector<uint32_t>& o
 }
 
 // The bytes a UTF-8 handle holds for its texts, by the library's own count.
-size_t Utf8TextBytes(const norrith_db* db) { return db->Database.Utf8 ? db->Database.Utf8->TextBytes() : 0; }
+size_t Utf8TextBytes(const norrith_db* db) { return db->Utf8 ? db->Utf8->TextBytes() : 0; }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ TEST(HandleUtf8Iconv, EveryGbkCodeConvertsAndIsFoundAsIconvHasIt) {
         EXPECT_EQ(got.Org, reference::GbkToUtf8(r.Org));
         // Each character written back in GBK: the whole Org, found exactly.
         if (!r.Org.empty()) {
-            EXPECT_EQ(Search(utf8.get(), 0, got.Org, smOrg | smExact).Index, i);
+            EXPECT_EQ(Search(utf8.get(), 0, got.Org, NORRITH_SEARCH_ORG | NORRITH_SEARCH_EXACT).Index, i);
         }
     }
 }

@@ -1,11 +1,16 @@
 // Handles: opening and its codes, what a null handle or a number out of range
 // gives, and every answer set against the six exports on the same file.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <set>
 
+#include "BrevandVersion.h"
 #include "HandleFixture.h"
 
 using namespace testdb;
@@ -86,7 +91,7 @@ std::vector<uint32_t> Addresses(const NamedFile& file, const norrith_db* db) {
 
 namespace {
 
-enum class Source { GoodFile, HeaderOnly, SevenBytes, Missing, Folder, NullPath, TooLarge };
+enum class Source { GoodFile, HeaderOnly, SevenBytes, Missing, Folder, Fifo, NullPath, TooLarge };
 
 struct OpenCase {
     const char* name;
@@ -95,6 +100,8 @@ struct OpenCase {
     int code;
     // The message exactly, or, where it only has to name the file, nullopt.
     std::optional<std::string> message;
+    // errno after the call, where norrith.h promises one; else 0.
+    int error = 0;
 };
 
 }  // namespace
@@ -106,19 +113,27 @@ TEST(HandleOpen, CodesAndMessages) {
     std::filesystem::resize_file(tooLarge.Path(), 0x80000000ULL);  // sparse: no disk space
     const std::string missing = goodFile.Path() + ".missing";
     const std::string folder = std::filesystem::path(goodFile.Path()).parent_path().string();
+    const std::string fifo = goodFile.Path() + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    struct TRemove {
+        const std::string& Path;
+        ~TRemove() { std::filesystem::remove(Path); }
+    } removeFifo{fifo};
 
     const OpenCase cases[] = {
         {"GBK", Source::GoodFile, NORRITH_GBK, NORRITH_OK, ""},
         {"UTF-8", Source::GoodFile, NORRITH_UTF8, NORRITH_OK, ""},
-        {"an unknown flag", Source::GoodFile, 2, NORRITH_INVALID, std::nullopt},
-        {"UTF-8 and an unknown flag", Source::GoodFile, NORRITH_UTF8 | 0x80000000u, NORRITH_INVALID, std::nullopt},
+        {"an unknown flag", Source::GoodFile, 2, NORRITH_BAD_ARGUMENT, std::nullopt},
+        {"UTF-8 and an unknown flag", Source::GoodFile, NORRITH_UTF8 | 0x80000000u, NORRITH_BAD_ARGUMENT, std::nullopt},
         {"header only", Source::HeaderOnly, NORRITH_GBK, NORRITH_INVALID, std::nullopt},
         {"header only, UTF-8", Source::HeaderOnly, NORRITH_UTF8, NORRITH_INVALID, std::nullopt},
         {"shorter than a header", Source::SevenBytes, NORRITH_GBK, NORRITH_INVALID, std::nullopt},
-        {"missing file", Source::Missing, NORRITH_GBK, NORRITH_CANNOT_OPEN, "Cannot open file " + missing},
-        {"missing file, UTF-8", Source::Missing, NORRITH_UTF8, NORRITH_CANNOT_OPEN, "Cannot open file " + missing},
-        {"a folder", Source::Folder, NORRITH_GBK, NORRITH_CANNOT_OPEN, "Cannot open file " + folder},
-        {"null path", Source::NullPath, NORRITH_GBK, NORRITH_CANNOT_OPEN, "Cannot open file "},
+        {"missing file", Source::Missing, NORRITH_GBK, NORRITH_CANNOT_OPEN, "Cannot open file " + missing, ENOENT},
+        {"missing file, UTF-8", Source::Missing, NORRITH_UTF8, NORRITH_CANNOT_OPEN, "Cannot open file " + missing,
+         ENOENT},
+        {"a folder", Source::Folder, NORRITH_GBK, NORRITH_CANNOT_OPEN, "Cannot open file " + folder, EISDIR},
+        {"a FIFO", Source::Fifo, NORRITH_GBK, NORRITH_CANNOT_OPEN, "Cannot open file " + fifo, EINVAL},
+        {"null path", Source::NullPath, NORRITH_GBK, NORRITH_BAD_ARGUMENT, "norrith_open: no path given"},
         {"2 GiB", Source::TooLarge, NORRITH_GBK, NORRITH_TOO_LARGE, "File too large: " + tooLarge.Path()},
     };
     for (const OpenCase& c : cases) {
@@ -130,15 +145,21 @@ TEST(HandleOpen, CodesAndMessages) {
         case Source::SevenBytes: path = sevenBytes.Path().c_str(); break;
         case Source::Missing: path = missing.c_str(); break;
         case Source::Folder: path = folder.c_str(); break;
+        case Source::Fifo: path = fifo.c_str(); break;
         case Source::NullPath: break;
         case Source::TooLarge: path = tooLarge.Path().c_str(); break;
         }
         norrith_db* db = reinterpret_cast<norrith_db*>(&db);  // any value: it must be overwritten
         char message[512];
         std::memset(message, '#', sizeof message);
+        errno = 0;
         const int code = norrith_open(path, c.flags, &db, message, sizeof message);
+        const int error = errno;
         Handle owned(code == NORRITH_OK ? db : nullptr);
         EXPECT_EQ(code, c.code);
+        if (c.error != 0) {
+            EXPECT_EQ(error, c.error) << std::strerror(error);
+        }
         EXPECT_EQ(db == nullptr, code != NORRITH_OK);
         ASSERT_NE(std::memchr(message, '\0', sizeof message), nullptr);
         if (c.message) {
@@ -193,7 +214,8 @@ TEST(HandleOpen, FromMemory) {
     } const cases[] = {
         {"GBK", good.data(), good.size(), NORRITH_GBK, NORRITH_OK},
         {"UTF-8", good.data(), good.size(), NORRITH_UTF8, NORRITH_OK},
-        {"an unknown flag", good.data(), good.size(), 4, NORRITH_INVALID},
+        {"an unknown flag", good.data(), good.size(), 4, NORRITH_BAD_ARGUMENT},
+        {"no bytes for a size", nullptr, 10, NORRITH_GBK, NORRITH_BAD_ARGUMENT},
         {"cut to its header", good.data(), 8, NORRITH_GBK, NORRITH_INVALID},
         {"shorter than a header", good.data(), 7, NORRITH_UTF8, NORRITH_INVALID},
         {"nothing", nullptr, 0, NORRITH_GBK, NORRITH_INVALID},
@@ -210,7 +232,7 @@ TEST(HandleOpen, FromMemory) {
         if (code == NORRITH_OK) {
             EXPECT_STREQ(message, "");
             EXPECT_EQ(norrith_count(db), 5u);
-        } else if (c.flags == NORRITH_GBK || c.flags == NORRITH_UTF8) {
+        } else if (code != NORRITH_BAD_ARGUMENT) {
             EXPECT_NE(std::string(message).find("(memory)"), std::string::npos) << message;
         } else {
             EXPECT_STRNE(message, "");
@@ -253,12 +275,24 @@ TEST(HandleArguments, NullHandleAnswersNothing) {
     EXPECT_EQ(norrith_count(nullptr), 0u);
     EXPECT_FALSE(norrith_get(nullptr, 1, &out));
     EXPECT_FALSE(norrith_lookup(nullptr, 0x01020304, &out));
-    EXPECT_EQ(norrith_search(nullptr, 0, "a", smRegion | smOrg, &out), 0u);
+    EXPECT_EQ(norrith_search(nullptr, 0, "a", NORRITH_SEARCH_REGION | NORRITH_SEARCH_ORG, &out), 0u);
     EXPECT_EQ(std::memcmp(&out, &sentinel, sizeof out), 0) << "a null handle wrote a record";
     const uint32_t addresses[2] = {0, UINT32_MAX};
     norrith_record many[2];
     EXPECT_EQ(norrith_lookup_many(nullptr, addresses, 2, many), 0u);
     norrith_close(nullptr);
+}
+
+// A caller's mistake is told apart from a file that is no database.
+TEST(HandleArguments, NoPlaceForTheHandleIsTheCallersMistake) {
+    const std::string good = qqwry::BuildDatabase(PlacesRecords(5));
+    TempFile file(good);
+    char message[256];
+    EXPECT_EQ(norrith_open(file.Path().c_str(), NORRITH_GBK, nullptr, message, sizeof message), NORRITH_BAD_ARGUMENT);
+    EXPECT_EQ(std::string(message), file.Path() + ": no place given for the handle");
+    EXPECT_EQ(norrith_open_memory(good.data(), good.size(), NORRITH_UTF8, nullptr, message, sizeof message),
+              NORRITH_BAD_ARGUMENT);
+    EXPECT_EQ(std::string(message), "(memory): no place given for the handle");
 }
 
 TEST(HandleArguments, NumbersThatNameNoRecord) {
@@ -276,18 +310,39 @@ TEST(HandleArguments, NumbersThatNameNoRecord) {
         // Starts past the last record, and texts that search nothing.
         norrith_record out = sentinel;
         for (uint32_t start : {3u, 0x80000000u, UINT32_MAX})
-            EXPECT_EQ(norrith_search(db.get(), start, "X", smRegion, &out), 0u) << start;
-        EXPECT_EQ(norrith_search(db.get(), 0, "", smRegion, &out), 0u);
-        EXPECT_EQ(norrith_search(db.get(), 0, nullptr, smRegion, &out), 0u);
+            EXPECT_EQ(norrith_search(db.get(), start, "X", NORRITH_SEARCH_REGION, &out), 0u) << start;
+        EXPECT_EQ(norrith_search(db.get(), 0, "", NORRITH_SEARCH_REGION, &out), 0u);
+        EXPECT_EQ(norrith_search(db.get(), 0, nullptr, NORRITH_SEARCH_REGION, &out), 0u);
         EXPECT_EQ(norrith_search(db.get(), 0, "X", 0, &out), 0u);
-        EXPECT_EQ(norrith_search(db.get(), 0, "X", smRegion | 16, &out), 0u);
+        EXPECT_EQ(norrith_search(db.get(), 0, "X", NORRITH_SEARCH_REGION | 16, &out), 0u);
         EXPECT_EQ(std::memcmp(&out, &sentinel, sizeof out), 0);
         // Start 0 and start 1 both search from the first record.
-        EXPECT_EQ(norrith_search(db.get(), 0, "X", smRegion, &out), 1u);
-        EXPECT_EQ(norrith_search(db.get(), 1, "X", smRegion, &out), 1u);
-        EXPECT_EQ(norrith_search(db.get(), 2, "X", smRegion, &out), 2u);
+        EXPECT_EQ(norrith_search(db.get(), 0, "X", NORRITH_SEARCH_REGION, &out), 1u);
+        EXPECT_EQ(norrith_search(db.get(), 1, "X", NORRITH_SEARCH_REGION, &out), 1u);
+        EXPECT_EQ(norrith_search(db.get(), 2, "X", NORRITH_SEARCH_REGION, &out), 2u);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Texts for the caller
+
+TEST(HandleTexts, EachStatusHasATextOfItsOwn) {
+    const int statuses[] = {NORRITH_OK,        NORRITH_INVALID,   NORRITH_CANNOT_OPEN,  NORRITH_READ_ERROR,
+                            NORRITH_TOO_LARGE, NORRITH_NO_MEMORY, NORRITH_BAD_ARGUMENT};
+    std::set<std::string> texts;
+    for (const int status : statuses) {
+        const char* text = norrith_strerror(status);
+        ASSERT_NE(text, nullptr) << status;
+        EXPECT_STRNE(text, "") << status;
+        EXPECT_STRNE(text, "Unknown status") << status;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), std::size(statuses)) << "two statuses share a text";
+    for (const int other : {-1, NORRITH_BAD_ARGUMENT + 1, INT_MIN, INT_MAX})
+        EXPECT_STREQ(norrith_strerror(other), "Unknown status") << other;
+}
+
+TEST(HandleTexts, TheVersionIsTheProjects) { EXPECT_STREQ(norrith_version(), BREVAND_VERSION); }
 
 // ---------------------------------------------------------------------------
 // The same answers as the six exports
@@ -380,7 +435,7 @@ TEST(HandleAnswers, TextsStayUntilCloseWhateverElseHappens) {
         norrith_lookup_many(db.get(), addresses.data(), addresses.size(), many.data());
         for (const norrith_record& r : many) keep(r);
         norrith_record found;
-        ASSERT_NE(norrith_search(db.get(), 0, "net", smOrg | smIgnoreCase, &found), 0u);
+        ASSERT_NE(norrith_search(db.get(), 0, "net", NORRITH_SEARCH_ORG | NORRITH_SEARCH_IGNORE_CASE, &found), 0u);
         keep(found);
 
         for (int round = 0; round < 3; ++round) {
@@ -388,7 +443,7 @@ TEST(HandleAnswers, TextsStayUntilCloseWhateverElseHappens) {
             ASSERT_TRUE(Load(WorkedFile()));
             for (uint32_t i = 1; i <= norrith_count(db.get()); i += 7) Get(db.get(), i);
             for (uint32_t a : addresses) Lookup(db.get(), a);
-            Search(db.get(), 0, "zz-nowhere", smRegion | smOrg);
+            Search(db.get(), 0, "zz-nowhere", NORRITH_SEARCH_REGION | NORRITH_SEARCH_ORG);
         }
         for (const auto& [text, copy] : handedOut) ASSERT_EQ(std::string(text), copy);
     }

@@ -26,9 +26,10 @@ int NorrithHandlesInC(const char* path) {
     if (code != NORRITH_OK) return code;
     const bool got = norrith_get(db, 1, &record) && norrith_lookup(db, addresses[0], &record);
     const size_t held = norrith_lookup_many(db, addresses, 2, found);
-    const uint32_t match = norrith_search(db, 0, "X", smRegion | smIgnoreCase, &record);
+    const uint32_t match = norrith_search(db, 0, "X", NORRITH_SEARCH_REGION | NORRITH_SEARCH_IGNORE_CASE, &record);
     norrith_close(db);
     code = norrith_open_memory(message, sizeof message, NORRITH_GBK, &db, NULL, 0);
     const size_t converted = norrith_utf8("\xB1\xB1", message, sizeof message);
-    return (int)(got + held + match + norrith_count(db) + converted) + code;
+    if (code == NORRITH_BAD_ARGUMENT) return (int)*norrith_strerror(code);
+    return (int)(got + held + match + norrith_count(db) + converted) + code + (int)*norrith_version();
 }

@@ -9,6 +9,7 @@
 #endif
 
 #include "LibraryFixture.h"
+#include "NorrithLoadError.h"
 
 using namespace testdb;
 using namespace std::string_literals;

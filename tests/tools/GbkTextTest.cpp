@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "GbkCodec.h"
+#include "texts/GbkCodec.h"
 #include "GbkText.h"
 
 namespace {

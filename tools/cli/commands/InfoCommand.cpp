@@ -8,7 +8,7 @@
 #include "Commands.h"
 #include "Database.h"
 #include "DistinctTexts.h"
-#include "GbkCodec.h"
+#include "texts/GbkCodec.h"
 #include "Json.h"
 #include "JsonRecordWriter.h"
 #include "TextRenderer.h"

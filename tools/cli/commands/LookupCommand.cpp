@@ -8,7 +8,7 @@
 #include "AddressText.h"
 #include "Commands.h"
 #include "Database.h"
-#include "GbkCodec.h"
+#include "texts/GbkCodec.h"
 #include "Json.h"
 #include "JsonRecordWriter.h"
 #include "LineWriter.h"

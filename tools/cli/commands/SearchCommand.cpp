@@ -11,9 +11,11 @@ namespace cli {
 namespace {
 
 unsigned SearchMode(const CommandLine& line) {
-    unsigned mode = line.Both ? (smRegion | smOrg) : line.Org ? smOrg : smRegion;
-    if (line.Exact) mode |= smExact;
-    if (line.IgnoreCase) mode |= smIgnoreCase;
+    unsigned mode = line.Both  ? (NORRITH_SEARCH_REGION | NORRITH_SEARCH_ORG)
+                    : line.Org ? NORRITH_SEARCH_ORG
+                               : NORRITH_SEARCH_REGION;
+    if (line.Exact) mode |= NORRITH_SEARCH_EXACT;
+    if (line.IgnoreCase) mode |= NORRITH_SEARCH_IGNORE_CASE;
     return mode;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "AddressText.h"
-#include "GbkCodec.h"
+#include "texts/GbkCodec.h"
 
 namespace cli {
 namespace {

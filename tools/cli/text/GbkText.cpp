@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "GbkCodec.h"
+#include "texts/GbkCodec.h"
 
 namespace cli {
 namespace {
