@@ -34,6 +34,7 @@ uint16_t Worker::Listen(const tcp::endpoint& endpoint) {
 
 void Worker::Start(std::function<void()> done) {
     for (auto& acceptor : FAcceptors) Accept(*acceptor);
+    Sweep();
     FThread = std::thread([this, done = std::move(done)] {
         FContext.run();
         done();
@@ -52,6 +53,19 @@ void Worker::Accept(tcp::acceptor& acceptor) {
     });
 }
 
+void Worker::Sweep() {
+    FSweep.expires_after(std::chrono::seconds(1));
+    FSweep.async_wait([this](boost::system::error_code error) {
+        if (error) return;
+        const auto now = std::chrono::steady_clock::now();
+        // Closing a session unregisters it only once its operation ends,
+        // but walk a copy all the same.
+        const std::vector<HttpSession*> sessions(FSessions.begin(), FSessions.end());
+        for (HttpSession* session : sessions) session->CheckDeadline(now);
+        if (!FStopping || !FSessions.empty()) Sweep();
+    });
+}
+
 void Worker::Publish(DatabaseRef db) {
     asio::post(FContext, [this, db = std::move(db)]() mutable { FDb = std::move(db); });
 }
@@ -63,7 +77,6 @@ void Worker::Stop() {
             boost::system::error_code ignored;
             acceptor->close(ignored);
         }
-        // Closing a session unregisters it: walk a copy.
         const std::vector<HttpSession*> sessions(FSessions.begin(), FSessions.end());
         for (HttpSession* session : sessions) session->StopIfIdle();
     });
