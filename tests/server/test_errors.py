@@ -78,8 +78,11 @@ def test_known_path_with_another_method(server, method, path, allow):
     assert response.getheader("Allow") == allow
 
 
-def test_body_over_max_body(server):
-    status, _, answer = server.post("/v1/ip", json.dumps(["1.0.0.1"] * 600))
+@pytest.mark.parametrize("addresses", [600, 200_000])
+def test_body_over_max_body(server, addresses):
+    """Refused from its Content-Length; a client still sending the body
+    reads the refusal all the same."""
+    status, _, answer = server.post("/v1/ip", json.dumps(["1.0.0.1"] * addresses))
     assert (status, answer["code"]) == (413, "BODY_TOO_LARGE")
 
 

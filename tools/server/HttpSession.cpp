@@ -104,6 +104,7 @@ void HttpSession::Refuse(unsigned status, std::string_view code, std::string_vie
     AppendError(FReply.Body, code, why);
     FWorker.Shard().CountRequest(Route::Other, status, 0);
     FResponse.version(11);
+    FRefused = true;
     Write(false);
 }
 
@@ -148,8 +149,22 @@ void HttpSession::Write(bool keepAlive) {
 }
 
 void HttpSession::OnWritten(beast::error_code error, bool keepAlive) {
+    if (!error && FRefused) {
+        beast::error_code ignored;
+        FSocket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+        FDeadline = std::chrono::steady_clock::now() + kLingerTimeout;
+        return Linger();
+    }
     if (error || !keepAlive) return Close();
     ReadNext();
+}
+
+void HttpSession::Linger() {
+    FBuffer.clear();
+    FSocket.async_read_some(FBuffer.prepare(16 * 1024), [self = shared_from_this()](beast::error_code error, std::size_t) {
+        if (error) return self->Close();
+        self->Linger();
+    });
 }
 
 void HttpSession::Close() {

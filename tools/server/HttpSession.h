@@ -32,6 +32,8 @@ inline constexpr std::chrono::seconds kIdleTimeout{60};
 using SteadyTime = std::chrono::steady_clock::time_point;
 // Request line and headers together.
 inline constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+// How long a refused request's remains are read and dropped.
+inline constexpr std::chrono::seconds kLingerTimeout{2};
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
@@ -58,6 +60,10 @@ private:
     void Refuse(unsigned status, std::string_view code, std::string_view why);
     void Write(bool keepAlive);
     void OnWritten(boost::beast::error_code error, bool keepAlive);
+    // After a refusal: no more answers, but what the client still sends is
+    // read and dropped for a while, so that closing with it unread does not
+    // reset the connection before the client has read the refusal.
+    void Linger();
     void Close();
 
     boost::asio::ip::tcp::socket FSocket;
@@ -68,6 +74,7 @@ private:
     Reply FReply;
     Worker& FWorker;
     bool FWaitingForRequest = false;
+    bool FRefused = false;
     bool FHeaderBegun = false;  // while waiting: a byte of the request has come
     SteadyTime FDeadline;
     std::string_view FSentType;

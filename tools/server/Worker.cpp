@@ -47,9 +47,12 @@ void Worker::Accept(tcp::acceptor& acceptor) {
         if (!error) {
             socket.set_option(tcp::no_delay(true), error);
             std::make_shared<HttpSession>(std::move(socket), *this)->Start();
+            return Accept(acceptor);
         }
-        // Out of descriptors and the like: the next connection may fare better.
-        Accept(acceptor);
+        // Out of descriptors and the like: try again a little later rather
+        // than spin while connections close.
+        FAcceptPause.expires_after(std::chrono::milliseconds(50));
+        FAcceptPause.async_wait([this, &acceptor](boost::system::error_code) { Accept(acceptor); });
     });
 }
 

@@ -74,6 +74,7 @@ private:
     bool FStopping = false;
     std::unordered_set<HttpSession*> FSessions;
     boost::asio::steady_timer FSweep{FContext};
+    boost::asio::steady_timer FAcceptPause{FContext};
     std::thread FThread;
 };
 
