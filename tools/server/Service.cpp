@@ -33,9 +33,18 @@ void Service::Listen() {
         const std::string given = listen.Host + ":" + std::to_string(listen.Port);
         try {
             asio::ip::tcp::endpoint endpoint(asio::ip::make_address_v4(listen.Host), listen.Port);
-            // Port 0 is chosen by the first worker's socket; the others share it.
-            endpoint.port(FWorkers.front()->Listen(endpoint));
-            for (std::size_t i = 1; i < FWorkers.size(); ++i) FWorkers[i]->Listen(endpoint);
+            // The workers' sockets share the port (SO_REUSEPORT), which would
+            // as well share it with another program of this user that
+            // listens there: a socket of our own without that option finds
+            // the port taken first, and picks it for port 0.
+            {
+                asio::ip::tcp::acceptor probe(FControl);
+                probe.open(endpoint.protocol());
+                probe.set_option(asio::socket_base::reuse_address(true));
+                probe.bind(endpoint);
+                endpoint.port(probe.local_endpoint().port());
+            }
+            for (auto& worker : FWorkers) worker->Listen(endpoint);
             std::fprintf(stderr, "listening on %s:%u\n", listen.Host.c_str(), endpoint.port());
         } catch (const boost::system::system_error& e) {
             throw std::runtime_error("cannot listen on " + given + ": " + e.code().message());
