@@ -15,7 +15,12 @@ namespace {
 
 std::string Describe(const LoadedDatabase& db) {
     std::string text = db.Path() + ": " + std::to_string(db.Count()) + " records";
-    if (db.Count() > 0) text += ", last record " + std::string(db.Last().region) + " " + db.Last().org;
+    // The last record's texts name the release.
+    if (db.Count() > 0) {
+        text += ", last record: ";
+        text += db.Last().region;
+        if (*db.Last().org != '\0') text += std::string(" ") + db.Last().org;
+    }
     return text;
 }
 
@@ -61,7 +66,7 @@ void Service::Run() {
             std::lock_guard lock(mutex);
             if (--running == 0) allDone.notify_all();
         });
-    std::fprintf(stderr, "serving %s with %u threads\n", Describe(*FDb).c_str(), FOptions.Threads);
+    std::fprintf(stderr, "serving %s; %u threads\n", Describe(*FDb).c_str(), FOptions.Threads);
 
     FSignals.async_wait([this](boost::system::error_code error, int number) { OnSignal(error, number); });
     FControl.run();
