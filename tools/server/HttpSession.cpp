@@ -51,7 +51,9 @@ void HttpSession::ReadNext() {
     FWaitingForRequest = true;
     FHeaderBegun = false;
     FDeadline = std::chrono::steady_clock::now() + kIdleTimeout;
-    FParser.emplace();
+    FParser.reset();
+    FArena.Reset();
+    FParser.emplace(std::piecewise_construct, std::make_tuple(), std::make_tuple(ArenaAllocator<char>(FArena)));
     FParser->header_limit(kHeaderLimit);
     FParser->body_limit(FWorker.Limits().MaxBody);
     http::async_read_header(FSocket, FBuffer, *FParser,

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "Reply.h"
+#include "RequestArena.h"
 
 namespace norrithd {
 
@@ -68,7 +69,9 @@ private:
 
     boost::asio::ip::tcp::socket FSocket;
     boost::beast::flat_buffer FBuffer;
-    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> FParser;
+    RequestArena FArena;  // declared before the parser, which gives back into it
+    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body, ArenaAllocator<char>>;
+    std::optional<Parser> FParser;
     std::string FHead;  // of the answer being written
     bool FHttp10 = false;
     bool FSendCors = false;
