@@ -3,7 +3,6 @@
 #include <charconv>
 #include <ctime>
 
-#include "AddressText.h"
 #include "Json.h"
 #include "LoadedDatabase.h"
 #include "Utf8.h"
@@ -16,11 +15,30 @@ void AppendNumber(std::string& out, uint64_t value) {
     out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-void AppendQuotedAddress(std::string& out, uint32_t address) {
-    out.push_back('"');
-    cli::AppendAddress(out, address);
-    out.push_back('"');
+// The dotted address written into a small buffer and appended at once,
+// between `open` and `close` (each may be NUL for none): appended a
+// character at a time, addresses took half of a batch's time.
+void AppendDotted(std::string& out, uint32_t address, char open, char close) {
+    char text[18];
+    char* p = text;
+    if (open != '\0') *p++ = open;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        unsigned octet = (address >> shift) & 0xFFu;
+        if (octet >= 100) {
+            *p++ = static_cast<char>('0' + octet / 100);
+            octet %= 100;
+            *p++ = static_cast<char>('0' + octet / 10);
+        } else if (octet >= 10) {
+            *p++ = static_cast<char>('0' + octet / 10);
+        }
+        *p++ = static_cast<char>('0' + octet % 10);
+        if (shift > 0) *p++ = '.';
+    }
+    if (close != '\0') *p++ = close;
+    out.append(text, static_cast<std::size_t>(p - text));
 }
+
+void AppendQuotedAddress(std::string& out, uint32_t address) { AppendDotted(out, address, '"', '"'); }
 
 void AppendFields(std::string& out, const norrith_record& record) {
     cli::AppendJsonName(out, "index");
@@ -69,8 +87,7 @@ void AppendNetwork(std::string& out, uint32_t address, uint32_t first, uint32_t 
         const uint32_t base = address & mask;
         if (prefix == 32 || (base >= first && (base | ~mask) <= last)) break;
     }
-    cli::AppendAddress(out, address & mask);
-    out.push_back('/');
+    AppendDotted(out, address & mask, '\0', '/');
     AppendNumber(out, prefix);
 }
 
@@ -100,7 +117,7 @@ void AppendError(std::string& out, std::string_view code, std::string_view error
 
 void AppendNotFound(std::string& out, uint32_t address) {
     out += "{\"code\":\"ADDRESS_NOT_FOUND\",\"error\":\"no record holds ";
-    cli::AppendAddress(out, address);
+    AppendDotted(out, address, '\0', '\0');
     out += "\"}";
 }
 
