@@ -6,7 +6,7 @@
 # Set before sourcing: build (the build folder), life (seconds a server may
 # live at most). Optional in the environment: NORRITHD and NORRITH (the
 # programs; default: found under the build folder), SERVER_CORE and
-# LOAD_CORE (default 0 and 1).
+# LOAD_CORE (default 0 and 1), RECORDS (the database's, default 400,000).
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 server_core=${SERVER_CORE:-0}
@@ -50,8 +50,9 @@ free_port() {
 
 # make_database RELEASE: $work/RELEASE.dat, made from invented texts by
 # make_database.py and norrith make; the same ranges for every release.
+# RECORDS in the environment sets their number.
 make_database() {
-  python3 "$here/make_database.py" "$1" > "$work/$1.txt"
+  python3 "$here/make_database.py" "$1" ${RECORDS:+"$RECORDS"} > "$work/$1.txt"
   "$norrith" make "$work/$1.txt" "$work/$1.dat" >/dev/null
 }
 
@@ -96,7 +97,7 @@ start_norrithd() {
   timeout -k 5 "$life" taskset -c "$server_core" "$norrithd" --listen 127.0.0.1:0 --threads 1 "$@" "$database" 2> "$log" &
   launcher=$!
   started+=("$launcher")
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log" | head -n1)
     [ -n "$port" ] && break
     kill -0 "$launcher" 2>/dev/null || { cat "$log" >&2; fail "norrithd did not start"; }
