@@ -3,10 +3,11 @@
 -- POST /v1/ip batch. Arguments: the folder of reload_fixture.py's files and
 -- BATCH_EVERY.
 --
--- The two releases differ only in the "@RELEASE" that ends every Org. So a
--- single answer must be a 200 from either release; a batch must come from
+-- The two releases differ only in the "@RELEASE" that ends every Org. So
+-- every answer must be a 200 (failed counts the others, status_NNN each
+-- status), and a single answer from either release; a batch must come from
 -- one release, and with the release taken out be the very answer checked
--- before the run (batch-answer.txt).
+-- before the run (batch-answer.txt). batches counts the batches answered.
 local result = require("wrk_result")
 local pool = {}
 local batch_request, expected_batch
@@ -42,17 +43,19 @@ end
 local function count(name) counts[name] = counts[name] + 1 end
 
 function response(status, headers, body)
+  if status ~= 200 then
+    count("failed")
+    local name = "status_" .. status
+    counts[name] = (counts[name] or 0) + 1
+    return
+  end
   local _, r1 = body:gsub('@r1"', "")
   local _, r2 = body:gsub('@r2"', "")
   if body:sub(1, 1) == "[" then
     count("batches")
-    if status ~= 200 then count("failed") end
     if r1 > 0 and r2 > 0 then count("mixed_batches") end
     if body:gsub('@r[12]"', '@r"') ~= expected_batch then count("wrong_batches") end
-  elseif status ~= 200 then
-    count("failed")
   end
-  if status ~= 200 then return end
   if r1 > 0 and r2 == 0 then count("from_r1")
   elseif r2 > 0 and r1 == 0 then count("from_r2")
   elseif r1 == 0 and r2 == 0 then count("unknown_release") end
