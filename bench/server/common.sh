@@ -125,5 +125,25 @@ rate() { awk -v r="$(field requests "$1")" -v us="$(field duration_us "$1")" 'BE
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
+# checked_fixture URL DIR: the requests of reload.lua in DIR, made from
+# r1's lines, and the answer to its batch that every later one must equal,
+# with the release taken out, once reload_fixture.py has checked it.
+checked_fixture() {
+  mkdir -p "$2"
+  python3 "$here/reload_fixture.py" "$work/r1.txt" "$2" "$1"
+  curl -s -H 'Content-Type: application/json' --data-binary "@$2/batch.json" "$1/v1/ip" \
+    | sed 's/@r[12]"/@r"/g' > "$2/batch-answer.txt"
+}
+
+# failures LINE: the failed responses and connection errors of a
+# reload.lua result, and the batches from two releases or with wrong answers.
+failures() {
+  local name bad=0
+  for name in failed mixed_batches wrong_batches connect_errors read_errors write_errors timeouts; do
+    bad=$((bad + $(field "$name" "$1")))
+  done
+  echo "$bad"
+}
+
 # The machine's other work, for the reader to judge the figures by.
 report_load_average() { echo "load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }

@@ -50,7 +50,7 @@ failed=0
 # run WAY: one run, WAY being rename or sighup.
 run() {
   local way=$1 live database fixture=$work/$1 release=r1 result times=() i start
-  mkdir -p "$fixture" "$work/$way-db" "$work/$way-target"
+  mkdir -p "$work/$way-db" "$work/$way-target"
   if [ "$way" = rename ]; then
     live=$work/$way-db/current.dat
     database=$live
@@ -63,9 +63,7 @@ run() {
   fi
   cp "$work/r1.dat" "$live"
   start_norrithd "$database"
-  python3 "$here/reload_fixture.py" "$work/r1.txt" "$fixture" "$norrithd_url"
-  curl -s -H 'Content-Type: application/json' --data-binary "@$fixture/batch.json" "$norrithd_url/v1/ip" \
-    | sed 's/@r[12]"/@r"/g' > "$fixture/batch-answer.txt"
+  checked_fixture "$norrithd_url" "$fixture"
   echo "$way: before: $(reload_metrics)"
 
   load "$seconds" "$connections" "$norrithd_url" reload.lua "$fixture" 10 > "$work/$way.result" &
@@ -87,10 +85,8 @@ run() {
   echo "$way: new release served after (ms): ${times[*]}"
   echo "$way: $result"
   echo "$way: $(rate "$result") req/s, p99 $(field p99_us "$result") us"
-  local bad=0 name
-  for name in failed mixed_batches wrong_batches connect_errors read_errors write_errors timeouts; do
-    bad=$((bad + $(field "$name" "$result")))
-  done
+  local bad
+  bad=$(failures "$result")
   [[ " ${times[*]} " == *" never "* ]] && bad=$((bad + 1))
   [ "$(field from_r1 "$result")" -gt 0 ] && [ "$(field from_r2 "$result")" -gt 0 ] || bad=$((bad + 1))
   echo "$way: $bad failures in $(field requests "$result") responses, $(field batches "$result") batches: $([ "$bad" = 0 ] && echo met || echo MISSED)"

@@ -76,10 +76,7 @@ wait_for_http "$front/healthz"
 up() { [ "$(stat "$1" status)" = UP ]; }
 for n in $(seq 1 "$replicas"); do until_true 10 up "replica-$n" || fail "replica-$n never came up in HAProxy"; done
 
-mkdir -p "$work/fixture"
-python3 "$here/reload_fixture.py" "$work/r1.txt" "$work/fixture" "$front"
-curl -s -H 'Content-Type: application/json' --data-binary "@$work/fixture/batch.json" "$front/v1/ip" \
-  | sed 's/@r[12]"/@r"/g' > "$work/fixture/batch-answer.txt"
+checked_fixture "$front" "$work/fixture"
 
 load "$seconds" "$connections" "$front" reload.lua "$work/fixture" 10 > "$work/load.result" &
 load_job=$!
@@ -110,10 +107,7 @@ for n in $(seq 1 "$replicas"); do
   echo "replica-$n in HAProxy: $(stat "replica-$n" stot) sessions, 5xx $(stat "replica-$n" hrsp_5xx)," \
     "retries $(stat "replica-$n" wretr), redispatches $(stat "replica-$n" wredis)"
 done
-bad=0
-for name in failed mixed_batches wrong_batches connect_errors read_errors write_errors timeouts; do
-  bad=$((bad + $(field "$name" "$result")))
-done
+bad=$(failures "$result")
 [ "$bad" = 0 ] || { echo "HAProxy's log of what went wrong:"; cat "$work/haproxy/stderr.log"; }
 echo "$rolls releases rolled through $replicas replicas under load: $(rate "$result") req/s," \
   "$bad failed of $(field requests "$result") requests ($(field batches "$result") batches), goal 0:" \
