@@ -13,8 +13,9 @@
 # A failed response is one that is not a 200 (a 404 only within a batch, in
 # the places of addresses that no record holds), or a connection error. Every
 # batch must come from one release and equal the answer checked before the
-# load (reload_fixture.py). Prints each way's counts and how long each new
-# release took to be served; exits 1 on any failure.
+# load (reload_fixture.py). /metrics must count one reload per replacement,
+# and no failed one. Prints each way's counts and how long each new release
+# took to be served; exits 1 on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-release}
@@ -44,7 +45,8 @@ wait_for_release() {
   awk -v s="$start" -v n="$EPOCHREALTIME" 'BEGIN {printf "%.0f", (n - s) * 1000}'
 }
 
-reload_metrics() { curl -s "$norrithd_url/metrics" | grep -i reload | grep -v '^#' | tr '\n' ' '; }
+# metric NAME: its value in norrithd's /metrics.
+metric() { curl -s "$norrithd_url/metrics" | awk -v name="$1" '$1 == name {print $2}'; }
 
 failed=0
 # run WAY: one run, WAY being rename or sighup.
@@ -64,7 +66,9 @@ run() {
   cp "$work/r1.dat" "$live"
   start_norrithd "$database"
   checked_fixture "$norrithd_url" "$fixture"
-  echo "$way: before: $(reload_metrics)"
+  local reloads_before failures_before
+  reloads_before=$(metric norrithd_reloads_total)
+  failures_before=$(metric norrithd_reload_failures_total)
 
   load "$seconds" "$connections" "$norrithd_url" reload.lua "$fixture" 10 > "$work/$way.result" &
   local wrk_job=$!
@@ -81,13 +85,16 @@ run() {
   kill -0 "$wrk_job" 2>/dev/null || fail "$way: the load ended before the last replacement"
   wait "$wrk_job"
   result=$(cat "$work/$way.result")
-  echo "$way: after: $(reload_metrics)"
+  local reloads=$(($(metric norrithd_reloads_total) - reloads_before))
+  local reload_failures=$(($(metric norrithd_reload_failures_total) - failures_before))
+  echo "$way: reloads counted in /metrics: $reloads done, $reload_failures failed"
   echo "$way: new release served after (ms): ${times[*]}"
   echo "$way: $result"
   echo "$way: $(rate "$result") req/s, p99 $(field p99_us "$result") us"
   local bad
   bad=$(failures "$result")
   [[ " ${times[*]} " == *" never "* ]] && bad=$((bad + 1))
+  [ "$reloads" = "$replacements" ] && [ "$reload_failures" = 0 ] || bad=$((bad + 1))
   [ "$(field from_r1 "$result")" -gt 0 ] && [ "$(field from_r2 "$result")" -gt 0 ] || bad=$((bad + 1))
   echo "$way: $bad failures in $(field requests "$result") responses, $(field batches "$result") batches: $([ "$bad" = 0 ] && echo met || echo MISSED)"
   [ "$bad" = 0 ] || failed=1
