@@ -13,14 +13,18 @@ else()
 endif()
 
 # Installs one of our programs that link libnorrith, and gives it its run
-# paths. In the build tree the program finds the library in the library's
+# paths; into the install component given second, Runtime by default. In the build tree the program finds the library in the library's
 # build folder, or beside it as in an install tree ($ORIGIN/../lib), both
 # relative to itself. That run path is written at link time as it is:
 # CMake's own build-tree run path, made to be replaced at install, ends in
 # an empty entry, which the loader reads as the current directory. The
 # install then writes the installed run path in its place.
 function(brevand_install_program target)
-  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  set(component Runtime)
+  if(ARGC GREATER 1)
+    set(component ${ARGV1})
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
   if(WIN32)
     return()  # Windows finds a program's DLLs beside it
   endif()
@@ -35,8 +39,8 @@ function(brevand_install_program target)
   set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}")
   if(BREVAND_INSTALL_RPATH)
     install(CODE "file(RPATH_SET FILE \"${installed}\" NEW_RPATH \"${BREVAND_INSTALL_RPATH}\")"
-      COMPONENT Runtime)
+      COMPONENT ${component})
   else()
-    install(CODE "file(RPATH_REMOVE FILE \"${installed}\")" COMPONENT Runtime)
+    install(CODE "file(RPATH_REMOVE FILE \"${installed}\")" COMPONENT ${component})
   endif()
 endfunction()

@@ -1,0 +1,165 @@
+#include "HttpSession.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/core/string.hpp>
+
+#include "JsonAnswers.h"
+#include "Worker.h"
+
+namespace norrithd {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace asio = boost::asio;
+
+HttpSession::HttpSession(asio::ip::tcp::socket socket, Worker& worker)
+    : FStream(std::move(socket)), FWorker(worker) {
+    FResponse.version(11);
+    FContinue.version(11);
+    FContinue.result(http::status::continue_);
+}
+
+HttpSession::~HttpSession() { FWorker.Unregister(this); }
+
+void HttpSession::Start() {
+    FWorker.Register(this);
+    ReadNext();
+}
+
+void HttpSession::StopIfIdle() {
+    if (FWaitingForRequest) FStream.cancel();
+}
+
+void HttpSession::ReadNext() {
+    if (FWorker.Stopping()) return Close();
+    FWaitingForRequest = true;
+    // A pipelined request may be waiting in the buffer already.
+    if (FBuffer.size() > 0) return ReadHeader();
+    // Until its first byte, a request may be as long in coming as the idle
+    // timeout; from then on its headers have the header timeout.
+    FStream.expires_after(kIdleTimeout);
+    FStream.async_read_some(FBuffer.prepare(4096),
+                            [self = shared_from_this()](beast::error_code error, std::size_t got) {
+                                if (error) return self->Close();
+                                self->FBuffer.commit(got);
+                                self->ReadHeader();
+                            });
+}
+
+void HttpSession::ReadHeader() {
+    FParser.emplace();
+    FParser->header_limit(kHeaderLimit);
+    FParser->body_limit(FWorker.Limits().MaxBody);
+    FStream.expires_after(kHeaderTimeout);
+    http::async_read_header(FStream, FBuffer, *FParser,
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                self->OnHeader(error);
+                            });
+}
+
+void HttpSession::OnHeader(beast::error_code error) {
+    if (error) return OnRequestError(error);
+    FWaitingForRequest = false;
+    if (FParser->is_done()) return Respond();
+    // A client that asks first (curl does for larger bodies) gets its go-ahead.
+    const auto expect = FParser->get()[http::field::expect];
+    if (beast::iequals(expect, "100-continue")) {
+        FStream.expires_after(kBodyTimeout);
+        http::async_write(FStream, FContinue, [self = shared_from_this()](beast::error_code written, std::size_t) {
+            if (written) return self->Close();
+            self->ReadBody();
+        });
+        return;
+    }
+    ReadBody();
+}
+
+void HttpSession::ReadBody() {
+    FStream.expires_after(kBodyTimeout);
+    http::async_read(FStream, FBuffer, *FParser, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        if (error) return self->OnRequestError(error);
+        self->Respond();
+    });
+}
+
+void HttpSession::OnRequestError(beast::error_code error) {
+    FWaitingForRequest = false;
+    if (error == http::error::header_limit)
+        return Refuse(431, "HEADERS_TOO_LARGE", "the request line and headers exceed 8 KiB");
+    if (error == http::error::body_limit)
+        return Refuse(413, "BODY_TOO_LARGE",
+                      "the body exceeds " + std::to_string(FWorker.Limits().MaxBody) + " bytes");
+    // A malformed request; whatever else (the client gone, too slow,
+    // shutdown) has no one to answer.
+    if (error.category() == http::make_error_code(http::error::bad_method).category() &&
+        error != http::error::end_of_stream && error != http::error::partial_message)
+        return Refuse(400, "BAD_REQUEST", "the request is not well-formed HTTP/1.1");
+    Close();
+}
+
+void HttpSession::Refuse(unsigned status, std::string_view code, std::string_view why) {
+    FBegun = std::chrono::steady_clock::now();
+    FReply.Reset();
+    FReply.Status = status;
+    AppendError(FReply.Body, code, why);
+    FWorker.Shard().CountRequest(Route::Other, status, 0);
+    FResponse.version(11);
+    Write(false);
+}
+
+void HttpSession::Respond() {
+    FBegun = std::chrono::steady_clock::now();
+    const auto& request = FParser->get();
+    FReply.Reset();
+    const Route route = FWorker.GetRouter().Answer(
+        std::string_view(request.method_string().data(), request.method_string().size()),
+        std::string_view(request.target().data(), request.target().size()), request.body(), FWorker.Database(),
+        FReply);
+    const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - FBegun);
+    FWorker.Shard().CountRequest(route, FReply.Status, static_cast<uint64_t>(took.count()));
+    FResponse.version(request.version());
+    if (!FWorker.Limits().CorsOrigin.empty() && request.find(http::field::origin) != request.end()) {
+        FResponse.set(http::field::access_control_allow_origin, FWorker.Limits().CorsOrigin);
+        FResponse.set(http::field::vary, "Origin");
+    } else {
+        FResponse.erase(http::field::access_control_allow_origin);
+        FResponse.erase(http::field::vary);
+    }
+    Write(request.keep_alive() && !FWorker.Stopping());
+}
+
+void HttpSession::Write(bool keepAlive) {
+    FResponse.result(FReply.Status);
+    if (FReply.ContentType != FSentType) {
+        FResponse.set(http::field::content_type, FReply.ContentType);
+        FSentType = FReply.ContentType;
+    }
+    if (FReply.Allow.empty())
+        FResponse.erase(http::field::allow);
+    else
+        FResponse.set(http::field::allow, FReply.Allow);
+    FResponse.keep_alive(keepAlive);
+    FResponse.body() = {FReply.Body.data(), FReply.Body.size()};
+    FResponse.prepare_payload();
+    FStream.expires_after(kBodyTimeout);
+    http::async_write(FStream, FResponse, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+        self->OnWritten(error, keepAlive);
+    });
+}
+
+void HttpSession::OnWritten(beast::error_code error, bool keepAlive) {
+    if (error || !keepAlive) return Close();
+    ReadNext();
+}
+
+void HttpSession::Close() {
+    FWaitingForRequest = false;
+    beast::error_code ignored;
+    FStream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    FStream.socket().close(ignored);
+}
+
+}  // namespace norrithd
