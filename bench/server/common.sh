@@ -72,7 +72,8 @@ wait_for_http() {
 }
 
 # start_nginx MMDB: nginx, one worker on the server core, answering
-# GET /v1/ip/ADDRESS from the MaxMind DB as norrithd does. Sets nginx_url.
+# GET /v1/ip/ADDRESS from the MaxMind DB as norrithd does. Sets nginx_url
+# and nginx_worker_pid.
 start_nginx() {
   local dir=$work/nginx port
   mkdir -p "$dir"
@@ -82,6 +83,7 @@ start_nginx() {
   started+=($!)
   nginx_url=http://127.0.0.1:$port
   wait_for_http "$nginx_url/"
+  nginx_worker_pid=$(pgrep -P "$(cat "$dir/nginx.pid")" | head -n1)
 }
 
 # start_norrithd DATABASE [OPTIONS...]: one thread on the server core, on a
@@ -119,6 +121,23 @@ load() {
 
 # field NAME LINE: the value of NAME=VALUE in a wrk-result line.
 field() { tr ' ' '\n' <<< "$2" | sed -n "s/^$1=//p"; }
+
+# cpu_ticks PID: the processor time that a process has used so far, user
+# and system, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# measured PID SECONDS CONNECTIONS URL SCRIPT [ARGUMENTS...]: load's line,
+# with the microseconds of processor time that process PID spent per
+# request added as cpu_us: a figure that the machine's other work disturbs
+# less than the rate.
+measured() {
+  local pid=$1 before line
+  shift
+  before=$(cpu_ticks "$pid")
+  line=$(load "$@")
+  echo "$line cpu_us=$(awk -v t="$(($(cpu_ticks "$pid") - before))" -v hz="$(getconf CLK_TCK)" \
+    -v r="$(field requests "$line")" 'BEGIN {printf "%.1f", t / hz * 1e6 / r}')"
+}
 
 # Requests per second of a wrk-result line.
 rate() { awk -v r="$(field requests "$1")" -v us="$(field duration_us "$1")" 'BEGIN {printf "%.0f", r / (us / 1e6)}'; }

@@ -5,6 +5,8 @@
 # one core; wrk, one thread with 64 connections, runs on the other core.
 # Runs take turns (nginx, norrithd, norrithd's batches) so that the
 # machine's other work weighs on each alike; the figures are the medians.
+# Beside each rate, the server's processor time per request (from /proc),
+# which other work on the machine disturbs less.
 #
 #   bash bench/server/compare.sh [BUILD_DIR]
 #
@@ -34,20 +36,24 @@ report_load_average
 load 2 "$connections" "$nginx_url" lookup.lua 0 >/dev/null
 load 2 "$connections" "$norrithd_url" lookup.lua 0 >/dev/null
 
-nginx_rates=() nginx_p99=() own_rates=() own_p99=() batch_rates=()
+nginx_rates=() nginx_p99=() nginx_cpu=() own_rates=() own_p99=() own_cpu=() batch_rates=() batch_cpu=()
 for run in $(seq 1 "$runs"); do
-  line=$(load "$seconds" "$connections" "$nginx_url" lookup.lua "$run")
-  nginx_rates+=("$(rate "$line")") nginx_p99+=("$(field p99_us "$line")")
-  line=$(load "$seconds" "$connections" "$norrithd_url" lookup.lua "$run")
-  own_rates+=("$(rate "$line")") own_p99+=("$(field p99_us "$line")")
-  line=$(load "$seconds" "$connections" "$norrithd_url" batch.lua "$batch" "$run")
+  line=$(measured "$nginx_worker_pid" "$seconds" "$connections" "$nginx_url" lookup.lua "$run")
+  nginx_rates+=("$(rate "$line")") nginx_p99+=("$(field p99_us "$line")") nginx_cpu+=("$(field cpu_us "$line")")
+  line=$(measured "$norrithd_pid" "$seconds" "$connections" "$norrithd_url" lookup.lua "$run")
+  own_rates+=("$(rate "$line")") own_p99+=("$(field p99_us "$line")") own_cpu+=("$(field cpu_us "$line")")
+  line=$(measured "$norrithd_pid" "$seconds" "$connections" "$norrithd_url" batch.lua "$batch" "$run")
   [ "$(field non2xx3xx "$line")" = 0 ] || fail "a batch was not answered with 200: $line"
-  batch_rates+=("$(($(rate "$line") * batch))")
-  echo "run $run: nginx ${nginx_rates[-1]} req/s p99 ${nginx_p99[-1]} us;" \
-    "norrithd ${own_rates[-1]} req/s p99 ${own_p99[-1]} us; batches ${batch_rates[-1]} addresses/s"
+  batch_rates+=("$(($(rate "$line") * batch))") batch_cpu+=("$(field cpu_us "$line")")
+  echo "run $run: nginx ${nginx_rates[-1]} req/s p99 ${nginx_p99[-1]} us ${nginx_cpu[-1]} us CPU/req;" \
+    "norrithd ${own_rates[-1]} req/s p99 ${own_p99[-1]} us ${own_cpu[-1]} us CPU/req;" \
+    "batches ${batch_rates[-1]} addresses/s ${batch_cpu[-1]} us CPU/batch"
 done
 
 nginx_rate=$(printf '%s\n' "${nginx_rates[@]}" | median)
+nginx_cpu_us=$(printf '%s\n' "${nginx_cpu[@]}" | median)
+own_cpu_us=$(printf '%s\n' "${own_cpu[@]}" | median)
+batch_cpu_us=$(printf '%s\n' "${batch_cpu[@]}" | median)
 nginx_latency=$(printf '%s\n' "${nginx_p99[@]}" | median)
 own_rate=$(printf '%s\n' "${own_rates[@]}" | median)
 own_latency=$(printf '%s\n' "${own_p99[@]}" | median)
@@ -66,9 +72,14 @@ check() {
 
 echo
 echo "medians of $runs runs of ${seconds} s, $connections connections:"
-printf '%-44s %10s req/s  p99 %6s us\n' "nginx+geoip2 GET /v1/ip/{address}" "$nginx_rate" "$nginx_latency"
-printf '%-44s %10s req/s  p99 %6s us\n' "norrithd GET /v1/ip/{address}" "$own_rate" "$own_latency"
-printf '%-44s %10s addresses/s\n' "norrithd POST /v1/ip, $batch addresses" "$batch_rate"
+printf '%-44s %10s req/s  p99 %6s us  CPU %6s us/req\n' "nginx+geoip2 GET /v1/ip/{address}" "$nginx_rate" \
+  "$nginx_latency" "$nginx_cpu_us"
+printf '%-44s %10s req/s  p99 %6s us  CPU %6s us/req\n' "norrithd GET /v1/ip/{address}" "$own_rate" "$own_latency" \
+  "$own_cpu_us"
+printf '%-44s %10s addresses/s        CPU %6s us/batch\n' "norrithd POST /v1/ip, $batch addresses" "$batch_rate" \
+  "$batch_cpu_us"
+echo "nginx's CPU per request against norrithd's (for reference; the rate is what counts):" \
+  "$(ratio "$nginx_cpu_us" "$own_cpu_us")x"
 check "GET requests/s against nginx's" "$(ratio "$own_rate" "$nginx_rate")" ">=" 1.2
 check "GET p99 latency against nginx's" "$(ratio "$own_latency" "$nginx_latency")" "<=" 1.0
 check "POST addresses/s against nginx's GET req/s" "$(ratio "$batch_rate" "$nginx_rate")" ">=" 20
