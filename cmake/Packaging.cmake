@@ -3,6 +3,8 @@
 #   libnorrith-dev  the header, the .so link, the pkg-config and CMake files,
 #                   the library's manual page
 #   python3-norrith the Python module, where it is built (python/)
+#   norrithd        the lookup service, its manual page, systemd unit and
+#                   settings, where it is built (tools/server/)
 # Configure with -DCMAKE_INSTALL_PREFIX=/usr, so that the library lands in
 # the multiarch folder, where the programs find it without a run path.
 set(CPACK_PACKAGE_NAME brevand)
@@ -18,6 +20,9 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_COMPONENTS_ALL Runtime Development)
 if(TARGET norrith_python)
   list(APPEND CPACK_COMPONENTS_ALL Python)
+endif()
+if(TARGET norrithd)
+  list(APPEND CPACK_COMPONENTS_ALL Server)
 endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 
@@ -79,6 +84,24 @@ with their address range as ipaddress.IPv4Address and their texts as str,
 converted from GBK. Batches and searches run without the interpreter's
 global lock, so threads sharing a database look up at once. A type stub
 is included.")
+
+# The service needs the library of the brevand package, as the Python
+# module does; /etc/default/norrithd is the administrator's to change.
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME norrithd)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "brevand (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/norrithd-control/conffiles)
+set(CPACK_COMPONENT_SERVER_DESCRIPTION "HTTP lookup service for QQWry IPv4 location databases
+norrithd answers IPv4 location lookups over HTTP with JSON: one address,
+batches of them and searches of the location texts, from a database in
+the QQWry .dat format held in memory by the Norrith library. A new release
+of the database goes live without a restart and without a failed request
+when it is renamed into place or on reload. Prometheus metrics, health
+and readiness routes are included.
+.
+The package holds the program, its manual page and a systemd unit that
+runs it as a dynamic user with the file system read-only, configured in
+/etc/default/norrithd.")
 
 # A package of a tree meant for another prefix would put the library where
 # no package may, with the run path of that tree: refuse it.

@@ -9,7 +9,8 @@
 #      CMake package;
 #   4. the Debian packages of build-deb/, which the README's package block
 #      makes (scripts/test-readme.sh runs it first): lintian, run paths, the
-#      library's folder, the Depends and the one version.
+#      library's folder, the Depends and the one version; norrithd's files,
+#      its conffile and its systemd unit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -139,6 +140,19 @@ for program in brevand norrith; do
     echo "test-install: $program --version does not answer yet"
   fi
 done
+# The lookup service: its page against its help, and its version.
+norrithd_page=$prefix/share/man/man8/norrithd.8.gz
+if [ -x "$prefix/bin/norrithd" ] && [ -f "$norrithd_page" ]; then
+  warnings=$(LC_ALL=C.UTF-8 man --warnings -l "$norrithd_page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man --warnings on norrithd.8:"$'\n'"$warnings"
+  LC_ALL=C.UTF-8 MANWIDTH=200 man --nh --nj -l "$norrithd_page" 2>/dev/null | col -bx >"$work/norrithd.8.txt"
+  help_in_page norrithd "$work/norrithd.8.txt" "$("$prefix/bin/norrithd" --help)"
+  grep -qF "$version" <<<"$("$prefix/bin/norrithd" --version)" || fail "norrithd --version does not say $version"
+  [ -f "$prefix/lib/systemd/system/norrithd.service" ] || fail "the install has no lib/systemd/system/norrithd.service"
+  [ -f "$prefix/etc/default/norrithd" ] || fail "the install has no etc/default/norrithd"
+else
+  fail "the install has no bin/norrithd with share/man/man8/norrithd.8.gz"
+fi
 ok "desktop entry, AppStream metadata, manual pages"
 
 echo "== the README's library examples against the install"
@@ -308,6 +322,30 @@ else
     grep -qF "$needed" <<<"$depends" || fail "python3-norrith does not depend on $needed...: $depends"
   done
   ok "the Debian packages"
+fi
+
+server_deb=build-deb/norrithd_${version}_$arch.deb
+if [ ! -f "$server_deb" ]; then
+  fail "no package $server_deb"
+else
+  lintian --fail-on error "$server_deb" || fail "lintian reports errors in norrithd"
+  contents=$(dpkg-deb -c "$server_deb")
+  for path in ./usr/bin/norrithd ./usr/share/man/man8/norrithd.8.gz ./lib/systemd/system/norrithd.service \
+              ./etc/default/norrithd ./usr/share/doc/norrithd/copyright; do
+    grep -q " $path\$" <<<"$contents" || fail "norrithd's package has no $path"
+  done
+  grep -qx /etc/default/norrithd <<<"$(dpkg-deb -I "$server_deb" conffiles)" ||
+    fail "norrithd's package does not keep /etc/default/norrithd as a conffile"
+  depends=$(dpkg-deb -f "$server_deb" Depends)
+  grep -qF "brevand (= $version)" <<<"$depends" || fail "norrithd does not depend on brevand (= $version): $depends"
+  dpkg-deb -x "$server_deb" "$work/server-deb"
+  readelf -d "$work/server-deb/usr/bin/norrithd" | grep 'R\(UN\)\?PATH' >/dev/null && fail "the packaged norrithd has a run path"
+  unit=$work/server-deb/lib/systemd/system/norrithd.service
+  for setting in 'ExecReload=/bin/kill -HUP $MAINPID' 'DynamicUser=yes' 'ProtectSystem=strict' \
+                 'EnvironmentFile=/etc/default/norrithd'; do
+    grep -qxF "$setting" "$unit" || fail "norrithd.service lacks $setting"
+  done
+  ok "the norrithd package"
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -11,7 +11,7 @@
 #                    UndefinedBehaviorSanitizer, the thread tests under
 #                    ThreadSanitizer;
 #   windows-fuzzing: the Windows builds and their tests under wine, then the
-#                    fuzzer.
+#                    fuzzers (the library's, norrithd's requests).
 # The other lanes' output goes to logs, shown whole once the main lane is
 # done, or as soon as the main lane sees that one failed.
 set -euo pipefail
@@ -46,6 +46,7 @@ sanitizers_lane() {
 windows_fuzzing_lane() {
   stage 'Windows builds, exports and tests under wine64 (build-win32/, build-win64/)' 'bash scripts/test-windows.sh'
   stage 'fuzzing (build-fuzz/)' 'bash scripts/test-fuzz.sh'
+  stage "fuzzing norrithd's requests (build-fuzz/)" 'bash scripts/test-fuzz-server.sh'
 }
 start_lane sanitizers sanitizers_lane
 start_lane windows-fuzzing windows_fuzzing_lane

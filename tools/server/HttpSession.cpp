@@ -5,6 +5,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/core/string.hpp>
+#include <algorithm>
 
 #include "JsonAnswers.h"
 #include "Worker.h"
@@ -16,7 +17,7 @@ namespace http = beast::http;
 namespace asio = boost::asio;
 
 HttpSession::HttpSession(asio::ip::tcp::socket socket, Worker& worker)
-    : FStream(std::move(socket)), FWorker(worker) {
+    : FSocket(std::move(socket)), FWorker(worker) {
     FResponse.version(11);
     FContinue.version(11);
     FContinue.result(http::status::continue_);
@@ -30,31 +31,28 @@ void HttpSession::Start() {
 }
 
 void HttpSession::StopIfIdle() {
-    if (FWaitingForRequest) FStream.cancel();
+    if (FWaitingForRequest) Close();
+}
+
+void HttpSession::CheckDeadline(SteadyTime now) {
+    // Until its first byte, a request may be as long in coming as the idle
+    // timeout; from then on its headers have the header timeout.
+    if (FWaitingForRequest && !FHeaderBegun && (FBuffer.size() > 0 || (FParser && FParser->got_some()))) {
+        FHeaderBegun = true;
+        FDeadline = std::min(FDeadline, now + kHeaderTimeout);
+    }
+    if (now >= FDeadline) Close();
 }
 
 void HttpSession::ReadNext() {
     if (FWorker.Stopping()) return Close();
     FWaitingForRequest = true;
-    // A pipelined request may be waiting in the buffer already.
-    if (FBuffer.size() > 0) return ReadHeader();
-    // Until its first byte, a request may be as long in coming as the idle
-    // timeout; from then on its headers have the header timeout.
-    FStream.expires_after(kIdleTimeout);
-    FStream.async_read_some(FBuffer.prepare(4096),
-                            [self = shared_from_this()](beast::error_code error, std::size_t got) {
-                                if (error) return self->Close();
-                                self->FBuffer.commit(got);
-                                self->ReadHeader();
-                            });
-}
-
-void HttpSession::ReadHeader() {
+    FHeaderBegun = false;
+    FDeadline = std::chrono::steady_clock::now() + kIdleTimeout;
     FParser.emplace();
     FParser->header_limit(kHeaderLimit);
     FParser->body_limit(FWorker.Limits().MaxBody);
-    FStream.expires_after(kHeaderTimeout);
-    http::async_read_header(FStream, FBuffer, *FParser,
+    http::async_read_header(FSocket, FBuffer, *FParser,
                             [self = shared_from_this()](beast::error_code error, std::size_t) {
                                 self->OnHeader(error);
                             });
@@ -66,9 +64,9 @@ void HttpSession::OnHeader(beast::error_code error) {
     if (FParser->is_done()) return Respond();
     // A client that asks first (curl does for larger bodies) gets its go-ahead.
     const auto expect = FParser->get()[http::field::expect];
+    FDeadline = std::chrono::steady_clock::now() + kBodyTimeout;
     if (beast::iequals(expect, "100-continue")) {
-        FStream.expires_after(kBodyTimeout);
-        http::async_write(FStream, FContinue, [self = shared_from_this()](beast::error_code written, std::size_t) {
+        http::async_write(FSocket, FContinue, [self = shared_from_this()](beast::error_code written, std::size_t) {
             if (written) return self->Close();
             self->ReadBody();
         });
@@ -78,8 +76,7 @@ void HttpSession::OnHeader(beast::error_code error) {
 }
 
 void HttpSession::ReadBody() {
-    FStream.expires_after(kBodyTimeout);
-    http::async_read(FStream, FBuffer, *FParser, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    http::async_read(FSocket, FBuffer, *FParser, [self = shared_from_this()](beast::error_code error, std::size_t) {
         if (error) return self->OnRequestError(error);
         self->Respond();
     });
@@ -107,6 +104,7 @@ void HttpSession::Refuse(unsigned status, std::string_view code, std::string_vie
     AppendError(FReply.Body, code, why);
     FWorker.Shard().CountRequest(Route::Other, status, 0);
     FResponse.version(11);
+    FRefused = true;
     Write(false);
 }
 
@@ -144,22 +142,36 @@ void HttpSession::Write(bool keepAlive) {
     FResponse.keep_alive(keepAlive);
     FResponse.body() = {FReply.Body.data(), FReply.Body.size()};
     FResponse.prepare_payload();
-    FStream.expires_after(kBodyTimeout);
-    http::async_write(FStream, FResponse, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+    FDeadline = FBegun + kBodyTimeout;
+    http::async_write(FSocket, FResponse, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
         self->OnWritten(error, keepAlive);
     });
 }
 
 void HttpSession::OnWritten(beast::error_code error, bool keepAlive) {
+    if (!error && FRefused) {
+        beast::error_code ignored;
+        FSocket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+        FDeadline = std::chrono::steady_clock::now() + kLingerTimeout;
+        return Linger();
+    }
     if (error || !keepAlive) return Close();
     ReadNext();
+}
+
+void HttpSession::Linger() {
+    FBuffer.clear();
+    FSocket.async_read_some(FBuffer.prepare(16 * 1024), [self = shared_from_this()](beast::error_code error, std::size_t) {
+        if (error) return self->Close();
+        self->Linger();
+    });
 }
 
 void HttpSession::Close() {
     FWaitingForRequest = false;
     beast::error_code ignored;
-    FStream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    FStream.socket().close(ignored);
+    FSocket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    FSocket.close(ignored);
 }
 
 }  // namespace norrithd

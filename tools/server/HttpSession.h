@@ -5,7 +5,6 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -22,14 +21,19 @@ namespace norrithd {
 
 class Worker;
 
-// A client has this long to send a request's headers once it has begun,
-// and to send its body after them.
+// A client has this long to send a request's headers once it has begun
+// (give or take the worker's sweep, a second), and to send its body or take
+// an answer.
 inline constexpr std::chrono::seconds kHeaderTimeout{10};
 inline constexpr std::chrono::seconds kBodyTimeout{60};
 // A kept-alive connection with no request begun closes after this long.
 inline constexpr std::chrono::seconds kIdleTimeout{60};
+
+using SteadyTime = std::chrono::steady_clock::time_point;
 // Request line and headers together.
 inline constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+// How long a refused request's remains are read and dropped.
+inline constexpr std::chrono::seconds kLingerTimeout{2};
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
@@ -40,10 +44,13 @@ public:
     // On shutdown: a connection waiting for a request closes now; one with
     // a request in flight closes once it is answered.
     void StopIfIdle();
+    // From the worker's sweep, once a second: closes a connection past its
+    // deadline. Timeouts are kept this way rather than with a timer per
+    // operation, which would cost more than the rest of a lookup.
+    void CheckDeadline(SteadyTime now);
 
 private:
     void ReadNext();
-    void ReadHeader();
     void OnHeader(boost::beast::error_code error);
     void ReadBody();
     void OnRequestError(boost::beast::error_code error);
@@ -53,9 +60,13 @@ private:
     void Refuse(unsigned status, std::string_view code, std::string_view why);
     void Write(bool keepAlive);
     void OnWritten(boost::beast::error_code error, bool keepAlive);
+    // After a refusal: no more answers, but what the client still sends is
+    // read and dropped for a while, so that closing with it unread does not
+    // reset the connection before the client has read the refusal.
+    void Linger();
     void Close();
 
-    boost::beast::tcp_stream FStream;
+    boost::asio::ip::tcp::socket FSocket;
     boost::beast::flat_buffer FBuffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> FParser;
     boost::beast::http::response<boost::beast::http::span_body<const char>> FResponse;
@@ -63,6 +74,9 @@ private:
     Reply FReply;
     Worker& FWorker;
     bool FWaitingForRequest = false;
+    bool FRefused = false;
+    bool FHeaderBegun = false;  // while waiting: a byte of the request has come
+    SteadyTime FDeadline;
     std::string_view FSentType;
     std::chrono::steady_clock::time_point FBegun;
 };

@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<const char*, static_cast<std::size_t>(Route::Count)> kRouteNames{
     "ip", "batch", "search", "database", "healthz", "readyz", "metrics", "other"};
 
-void AppendNumber(std::string& out, uint64_t value) { out += std::to_string(value); }
+void AppendCount(std::string& out, uint64_t value) { out += std::to_string(value); }
 
 void AppendSeconds(std::string& out, double seconds) {
     char text[32];
@@ -70,9 +70,9 @@ void Metrics::Render(std::string& out, const LoadedDatabase& db) const {
             if (kCountedStatuses[s] == 0)
                 out += "other";
             else
-                AppendNumber(out, kCountedStatuses[s]);
+                AppendCount(out, kCountedStatuses[s]);
             out += "\"} ";
-            AppendNumber(out, n);
+            AppendCount(out, n);
             out += '\n';
         }
 
@@ -87,7 +87,7 @@ void Metrics::Render(std::string& out, const LoadedDatabase& db) const {
         else
             out += "+Inf";
         out += "\"} ";
-        AppendNumber(out, cumulative);
+        AppendCount(out, cumulative);
         out += '\n';
     }
     out += "norrithd_request_duration_seconds_sum ";
@@ -95,27 +95,27 @@ void Metrics::Render(std::string& out, const LoadedDatabase& db) const {
                       return m.LatencyNanoseconds;
                   })) * 1e-9);
     out += "\nnorrithd_request_duration_seconds_count ";
-    AppendNumber(out, cumulative);
+    AppendCount(out, cumulative);
     out += '\n';
 
     AppendHeader(out, "norrithd_addresses_looked_up_total", "counter",
                  "Addresses looked up, one by one and in batches.");
     out += "norrithd_addresses_looked_up_total ";
-    AppendNumber(out, sum([](const MetricsShard& m) -> const std::atomic<uint64_t>& { return m.Addresses; }));
+    AppendCount(out, sum([](const MetricsShard& m) -> const std::atomic<uint64_t>& { return m.Addresses; }));
     out += '\n';
 
     AppendHeader(out, "norrithd_reloads_total", "counter", "Reloads that put a new database in service.");
     out += "norrithd_reloads_total ";
-    AppendNumber(out, FReloads.load(std::memory_order_relaxed));
+    AppendCount(out, FReloads.load(std::memory_order_relaxed));
     AppendHeader(out += '\n', "norrithd_reload_failures_total", "counter",
                  "Reloads whose file could not be opened; the database before kept serving.");
     out += "norrithd_reload_failures_total ";
-    AppendNumber(out, FReloadFailures.load(std::memory_order_relaxed));
+    AppendCount(out, FReloadFailures.load(std::memory_order_relaxed));
     out += '\n';
 
     AppendHeader(out, "norrithd_database_records", "gauge", "Records of the database in service.");
     out += "norrithd_database_records ";
-    AppendNumber(out, db.Count());
+    AppendCount(out, db.Count());
     out += '\n';
     AppendHeader(out, "norrithd_database_loaded_timestamp_seconds", "gauge",
                  "When the database in service was loaded, in seconds since the epoch.");

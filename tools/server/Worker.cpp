@@ -34,6 +34,7 @@ uint16_t Worker::Listen(const tcp::endpoint& endpoint) {
 
 void Worker::Start(std::function<void()> done) {
     for (auto& acceptor : FAcceptors) Accept(*acceptor);
+    Sweep();
     FThread = std::thread([this, done = std::move(done)] {
         FContext.run();
         done();
@@ -46,9 +47,25 @@ void Worker::Accept(tcp::acceptor& acceptor) {
         if (!error) {
             socket.set_option(tcp::no_delay(true), error);
             std::make_shared<HttpSession>(std::move(socket), *this)->Start();
+            return Accept(acceptor);
         }
-        // Out of descriptors and the like: the next connection may fare better.
-        Accept(acceptor);
+        // Out of descriptors and the like: try again a little later rather
+        // than spin while connections close.
+        FAcceptPause.expires_after(std::chrono::milliseconds(50));
+        FAcceptPause.async_wait([this, &acceptor](boost::system::error_code) { Accept(acceptor); });
+    });
+}
+
+void Worker::Sweep() {
+    FSweep.expires_after(std::chrono::seconds(1));
+    FSweep.async_wait([this](boost::system::error_code error) {
+        if (error) return;
+        const auto now = std::chrono::steady_clock::now();
+        // Closing a session unregisters it only once its operation ends,
+        // but walk a copy all the same.
+        const std::vector<HttpSession*> sessions(FSessions.begin(), FSessions.end());
+        for (HttpSession* session : sessions) session->CheckDeadline(now);
+        if (!FStopping || !FSessions.empty()) Sweep();
     });
 }
 
@@ -63,7 +80,6 @@ void Worker::Stop() {
             boost::system::error_code ignored;
             acceptor->close(ignored);
         }
-        // Closing a session unregisters it: walk a copy.
         const std::vector<HttpSession*> sessions(FSessions.begin(), FSessions.end());
         for (HttpSession* session : sessions) session->StopIfIdle();
     });

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -62,6 +63,7 @@ public:
 
 private:
     void Accept(boost::asio::ip::tcp::acceptor& acceptor);
+    void Sweep();
 
     boost::asio::io_context FContext{1};
     std::vector<std::unique_ptr<boost::asio::ip::tcp::acceptor>> FAcceptors;
@@ -71,6 +73,8 @@ private:
     SessionLimits FLimits;
     bool FStopping = false;
     std::unordered_set<HttpSession*> FSessions;
+    boost::asio::steady_timer FSweep{FContext};
+    boost::asio::steady_timer FAcceptPause{FContext};
     std::thread FThread;
 };
 
