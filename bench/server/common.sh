@@ -20,7 +20,7 @@ done
 
 norrith=${NORRITH:-$build/tools/cli/norrith}
 [ -x "$norrith" ] || fail "no norrith at $norrith (build the target norrith_cli, or set NORRITH)"
-norrithd=${NORRITHD:-$(find "$build" -name norrithd -type f -perm -u+x -print -quit 2>/dev/null)}
+norrithd=${NORRITHD:-$build/tools/server/norrithd}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/server-bench.XXXXXX")
 # nginx's worker drops root's rights and reads its database from here.
