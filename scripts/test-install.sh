@@ -283,7 +283,10 @@ python_deb=build-deb/python3-norrith_${version}_$arch.deb
 if [ ! -f "$program_deb" ] || [ ! -f "$dev_deb" ] || [ ! -f "$python_deb" ]; then
   fail "no packages $program_deb, $dev_deb and $python_deb: scripts/test-readme.sh runs the README's package block first"
 else
-  lintian --fail-on error "$program_deb" "$dev_deb" "$python_deb" || fail "lintian reports errors"
+  # One lintian run for every package: each run spends seconds starting.
+  server_deb=build-deb/norrithd_${version}_$arch.deb
+  lintian --fail-on error "$program_deb" "$dev_deb" "$python_deb" $([ -f "$server_deb" ] && echo "$server_deb") ||
+    fail "lintian reports errors"
   dpkg-deb -x "$program_deb" "$work/deb"
   dpkg-deb -x "$dev_deb" "$work/deb"
   [ -f "$work/deb/usr/lib/$multiarch/libnorrith.so.1" ] || [ -L "$work/deb/usr/lib/$multiarch/libnorrith.so.1" ] ||
@@ -328,7 +331,6 @@ server_deb=build-deb/norrithd_${version}_$arch.deb
 if [ ! -f "$server_deb" ]; then
   fail "no package $server_deb"
 else
-  lintian --fail-on error "$server_deb" || fail "lintian reports errors in norrithd"
   contents=$(dpkg-deb -c "$server_deb")
   for path in ./usr/bin/norrithd ./usr/share/man/man8/norrithd.8.gz ./lib/systemd/system/norrithd.service \
               ./etc/default/norrithd ./usr/share/doc/norrithd/copyright; do

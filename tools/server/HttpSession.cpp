@@ -6,8 +6,11 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/core/string.hpp>
 #include <algorithm>
+#include <array>
+#include <boost/asio/write.hpp>
 
 #include "JsonAnswers.h"
+#include "ResponseHead.h"
 #include "Worker.h"
 
 namespace norrithd {
@@ -18,7 +21,6 @@ namespace asio = boost::asio;
 
 HttpSession::HttpSession(asio::ip::tcp::socket socket, Worker& worker)
     : FSocket(std::move(socket)), FWorker(worker) {
-    FResponse.version(11);
     FContinue.version(11);
     FContinue.result(http::status::continue_);
 }
@@ -103,7 +105,8 @@ void HttpSession::Refuse(unsigned status, std::string_view code, std::string_vie
     FReply.Status = status;
     AppendError(FReply.Body, code, why);
     FWorker.Shard().CountRequest(Route::Other, status, 0);
-    FResponse.version(11);
+    FHttp10 = false;
+    FSendCors = false;
     FRefused = true;
     Write(false);
 }
@@ -118,32 +121,18 @@ void HttpSession::Respond() {
         FReply);
     const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - FBegun);
     FWorker.Shard().CountRequest(route, FReply.Status, static_cast<uint64_t>(took.count()));
-    FResponse.version(request.version());
-    if (!FWorker.Limits().CorsOrigin.empty() && request.find(http::field::origin) != request.end()) {
-        FResponse.set(http::field::access_control_allow_origin, FWorker.Limits().CorsOrigin);
-        FResponse.set(http::field::vary, "Origin");
-    } else {
-        FResponse.erase(http::field::access_control_allow_origin);
-        FResponse.erase(http::field::vary);
-    }
+    FHttp10 = request.version() == 10;
+    FSendCors = !FWorker.Limits().CorsOrigin.empty() && request.find(http::field::origin) != request.end();
     Write(request.keep_alive() && !FWorker.Stopping());
 }
 
 void HttpSession::Write(bool keepAlive) {
-    FResponse.result(FReply.Status);
-    if (FReply.ContentType != FSentType) {
-        FResponse.set(http::field::content_type, FReply.ContentType);
-        FSentType = FReply.ContentType;
-    }
-    if (FReply.Allow.empty())
-        FResponse.erase(http::field::allow);
-    else
-        FResponse.set(http::field::allow, FReply.Allow);
-    FResponse.keep_alive(keepAlive);
-    FResponse.body() = {FReply.Body.data(), FReply.Body.size()};
-    FResponse.prepare_payload();
+    FHead.clear();
+    AppendResponseHead(FHead, FReply, FWorker.Date(), keepAlive, FHttp10,
+                       FSendCors ? std::string_view(FWorker.Limits().CorsOrigin) : std::string_view());
     FDeadline = FBegun + kBodyTimeout;
-    http::async_write(FSocket, FResponse, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+    const std::array<asio::const_buffer, 2> answer{asio::buffer(FHead), asio::buffer(FReply.Body)};
+    asio::async_write(FSocket, answer, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
         self->OnWritten(error, keepAlive);
     });
 }

@@ -8,11 +8,11 @@
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "Reply.h"
@@ -69,7 +69,9 @@ private:
     boost::asio::ip::tcp::socket FSocket;
     boost::beast::flat_buffer FBuffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> FParser;
-    boost::beast::http::response<boost::beast::http::span_body<const char>> FResponse;
+    std::string FHead;  // of the answer being written
+    bool FHttp10 = false;
+    bool FSendCors = false;
     boost::beast::http::response<boost::beast::http::empty_body> FContinue;
     Reply FReply;
     Worker& FWorker;
@@ -77,7 +79,6 @@ private:
     bool FRefused = false;
     bool FHeaderBegun = false;  // while waiting: a byte of the request has come
     SteadyTime FDeadline;
-    std::string_view FSentType;
     std::chrono::steady_clock::time_point FBegun;
 };
 

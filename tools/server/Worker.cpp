@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include "HttpSession.h"
+#include "ResponseHead.h"
 
 namespace norrithd {
 
@@ -57,6 +58,7 @@ void Worker::Accept(tcp::acceptor& acceptor) {
 }
 
 void Worker::Sweep() {
+    FDate = HttpDate(std::time(nullptr));
     FSweep.expires_after(std::chrono::seconds(1));
     FSweep.async_wait([this](boost::system::error_code error) {
         if (error) return;

@@ -58,6 +58,8 @@ public:
     MetricsShard& Shard() { return FShard; }
     bool Stopping() const { return FStopping; }
     const SessionLimits& Limits() const { return FLimits; }
+    // The Date header's value, brought up to date by the sweep.
+    std::string_view Date() const { return FDate; }
     void Register(HttpSession* session) { FSessions.insert(session); }
     void Unregister(HttpSession* session) { FSessions.erase(session); }
 
@@ -74,6 +76,7 @@ private:
     bool FStopping = false;
     std::unordered_set<HttpSession*> FSessions;
     boost::asio::steady_timer FSweep{FContext};
+    std::string FDate;
     boost::asio::steady_timer FAcceptPause{FContext};
     std::thread FThread;
 };
