@@ -10,7 +10,7 @@
 -- before the run (batch-answer.txt). batches counts the batches answered.
 local result = require("wrk_result")
 local pool = {}
-local batch_request, expected_batch
+local batch_request, batch_r1, batch_r2
 local batch_every = 10
 local sent = 0
 counts = {failed = 0, mixed_batches = 0, wrong_batches = 0, batches = 0,
@@ -31,7 +31,9 @@ function init(args)
   end
   batch_request = wrk.format("POST", "/v1/ip", {["Content-Type"] = "application/json"},
                              read(folder .. "/batch.json"))
-  expected_batch = read(folder .. "/batch-answer.txt")
+  local expected = read(folder .. "/batch-answer.txt")
+  batch_r1 = expected:gsub('@r"', '@r1"')
+  batch_r2 = expected:gsub('@r"', '@r2"')
 end
 
 function request()
@@ -42,6 +44,8 @@ end
 
 local function count(name) counts[name] = counts[name] + 1 end
 
+-- Plain searches and whole-string comparisons: the load generator must not
+-- be what limits the load.
 function response(status, headers, body)
   if status ~= 200 then
     count("failed")
@@ -49,16 +53,16 @@ function response(status, headers, body)
     counts[name] = (counts[name] or 0) + 1
     return
   end
-  local _, r1 = body:gsub('@r1"', "")
-  local _, r2 = body:gsub('@r2"', "")
-  if body:sub(1, 1) == "[" then
+  local r1 = body:find('@r1"', 1, true)
+  local r2 = body:find('@r2"', 1, true)
+  if body:byte(1) == 91 then  -- '[': a batch
     count("batches")
-    if r1 > 0 and r2 > 0 then count("mixed_batches") end
-    if body:gsub('@r[12]"', '@r"') ~= expected_batch then count("wrong_batches") end
+    if r1 and r2 then count("mixed_batches")
+    elseif body ~= batch_r1 and body ~= batch_r2 then count("wrong_batches") end
   end
-  if r1 > 0 and r2 == 0 then count("from_r1")
-  elseif r2 > 0 and r1 == 0 then count("from_r2")
-  elseif r1 == 0 and r2 == 0 then count("unknown_release") end
+  if r1 and not r2 then count("from_r1")
+  elseif r2 and not r1 then count("from_r2")
+  elseif not (r1 or r2) then count("unknown_release") end
 end
 
 local threads = {}
