@@ -78,8 +78,17 @@ printf '%-44s %10s req/s  p99 %6s us  CPU %6s us/req\n' "norrithd GET /v1/ip/{ad
   "$own_cpu_us"
 printf '%-44s %10s addresses/s        CPU %6s us/batch\n' "norrithd POST /v1/ip, $batch addresses" "$batch_rate" \
   "$batch_cpu_us"
-echo "nginx's CPU per request against norrithd's (for reference; the rate is what counts):" \
-  "$(ratio "$nginx_cpu_us" "$own_cpu_us")x"
+# Each turn's own ratios: the two runs of a turn are close in time, so the
+# machine's other work weighs on both more alike than across turns.
+turn_rates=() turn_latencies=()
+for k in "${!own_rates[@]}"; do
+  turn_rates+=("$(ratio "${own_rates[k]}" "${nginx_rates[k]}")")
+  turn_latencies+=("$(ratio "${own_p99[k]}" "${nginx_p99[k]}")")
+done
+echo "for reference (the goals are judged below on the ratios of the medians):"
+echo "  the turns' own ratios of requests/s: ${turn_rates[*]}; median $(printf '%s\n' "${turn_rates[@]}" | median)x"
+echo "  the turns' own ratios of p99 latency: ${turn_latencies[*]}; median $(printf '%s\n' "${turn_latencies[@]}" | median)x"
+echo "  nginx's CPU per request against norrithd's: $(ratio "$nginx_cpu_us" "$own_cpu_us")x"
 check "GET requests/s against nginx's" "$(ratio "$own_rate" "$nginx_rate")" ">=" 1.2
 check "GET p99 latency against nginx's" "$(ratio "$own_latency" "$nginx_latency")" "<=" 1.0
 check "POST addresses/s against nginx's GET req/s" "$(ratio "$batch_rate" "$nginx_rate")" ">=" 20
