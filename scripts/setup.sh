@@ -25,5 +25,16 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get -o DPkg::Lock::Timeout=900 update -qq
+  # Packages such as nginx, haproxy and prometheus start their own services
+  # when installed, some listening on every address. The benchmarks and
+  # tests start their own servers on loopback, so no service starts here:
+  # policy-rc.d answers "not now" for as long as the install runs.
+  guard=
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    guard=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' >"$guard"
+    chmod 755 "$guard"
+    trap 'rm -f "$guard"' EXIT
+  fi
   apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
 fi
