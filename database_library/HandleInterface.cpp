@@ -1,13 +1,11 @@
 // The handle functions of norrith.h: a C layer over Handle.h. Nothing
 // throws across it.
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "GbkCodec.h"
 #include "Handle.h"
-#include "RecordTexts.h"
 #include "TextSearch.h"
 
 namespace {
