@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <utility>
 
@@ -63,7 +64,7 @@ int32_t TLookup::Confirm(const TDatabase& db, uint32_t candidate, uint32_t numer
 }
 
 int32_t TLookup::Answer(const TDatabase& db, int32_t found, TAnswerSlot& answer) const {
-    if (found != 0) answer = FSlots ? Slots()[found] : ReadAnswerSlot(db, found);
+    if (found != 0) answer = FSlotArray ? FSlotArray[found] : ReadAnswerSlot(db, found);
     return found;
 }
 
@@ -120,8 +121,16 @@ void TLookup::Prepare(const TDatabase& db) {
     int32_t* const bounds = FPrefixBounds.data();
     const int32_t count = db.RecordCount;
     // Without the memory for them, answers are read from the file as before.
-    FSlots = AllocateBlock(sizeof(TAnswerSlot) * (static_cast<size_t>(count) + 1), false);
-    auto* const slots = reinterpret_cast<TAnswerSlot*>(FSlots.get());
+    // A 32-bit process cannot hold the slots of the largest files.
+    const bool slotsFit = static_cast<size_t>(count) < (SIZE_MAX - alignof(TAnswerSlot)) / sizeof(TAnswerSlot);
+    const size_t slotBytes = slotsFit ? sizeof(TAnswerSlot) * (static_cast<size_t>(count) + 1) : 0;
+    if (slotsFit) FSlots = AllocateBlock(slotBytes + alignof(TAnswerSlot), false);
+    if (FSlots) {
+        void* at = FSlots.get();
+        size_t room = slotBytes + alignof(TAnswerSlot);
+        FSlotArray = static_cast<TAnswerSlot*>(std::align(alignof(TAnswerSlot), slotBytes, at, room));
+    }
+    TAnswerSlot* const slots = FSlotArray;
     const auto none = static_cast<uint32_t>(db.Image.Size);
     if (slots) slots[0] = {1, 0, none, none};
     // The loader checked that the whole index lies in the file.
@@ -146,7 +155,7 @@ void TLookup::Prepare(const TDatabase& db) {
         FRunsBuilt = BuildRunOwners(db);
     }
     if (ordered || FRunsBuilt) BuildTable(db);
-    FBySlots = FTable && FSlots;
+    FBySlots = FTable && FSlotArray;
     FPrepared.store(true, std::memory_order_release);
 }
 

@@ -34,7 +34,7 @@ public:
 
     // Record `index`'s slot once lookups have made them, else null.
     const TAnswerSlot* Slot(int32_t index) const {
-        if (!FPrepared.load(std::memory_order_acquire) || !FSlots) return nullptr;
+        if (!FPrepared.load(std::memory_order_acquire) || !FSlotArray) return nullptr;
         return Slots() + index;
     }
 
@@ -48,7 +48,7 @@ private:
     int32_t FindIndex(const TDatabase& db, uint32_t numeric) const;
     int32_t Confirm(const TDatabase& db, uint32_t candidate, uint32_t numeric) const;
     int32_t Answer(const TDatabase& db, int32_t found, TAnswerSlot& answer) const;
-    const TAnswerSlot* Slots() const { return reinterpret_cast<const TAnswerSlot*>(FSlots.get()); }
+    const TAnswerSlot* Slots() const { return FSlotArray; }
     void Prepare(const TDatabase& db);
     bool BuildRunOwners(const TDatabase& db);
     int32_t Bisect(const TDatabase& db, uint32_t numeric) const;
@@ -84,6 +84,7 @@ private:
     // that find the record by any means then answer from it, and confirm the
     // record by its range there.
     TBlock FSlots;
+    TAnswerSlot* FSlotArray = nullptr;  // in FSlots, aligned: a block may be aligned less
     // Known once prepared: the table and the slots answer every lookup.
     bool FBySlots = false;
 };
