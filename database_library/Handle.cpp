@@ -47,8 +47,30 @@ void CopyMessage(const char* text, char* buffer, size_t bufferSize) noexcept {
     buffer[length] = '\0';
 }
 
+namespace {
+
+// Record `index` from its answer, with its texts in the handle's encoding.
+void FillAnswer(const norrith_db& handle, int32_t index, const TAnswerSlot& answer, norrith_record& out) {
+    out.index = static_cast<uint32_t>(index);
+    out.first = answer.First;
+    out.last = answer.Last;
+    if (handle.Utf8) {
+        out.region = handle.Utf8->Region(index);
+        out.org = handle.Utf8->Org(index);
+    } else {
+        out.region = SlotText(handle.Database.Image, answer.Region);
+        out.org = SlotText(handle.Database.Image, answer.Org);
+    }
+}
+
+}  // namespace
+
 void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
     const TDatabase& db = handle.Database;
+    if (const TAnswerSlot* slot = handle.Lookup.Slot(index)) {
+        FillAnswer(handle, index, *slot, out);
+        return;
+    }
     const uint8_t* entry = EntryAt(db, index);
     out.index = static_cast<uint32_t>(index);
     const uint32_t recordOffset = Load24(entry + kAddressSize);
@@ -64,27 +86,39 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
     }
 }
 
-void PrefetchRecordTexts(const norrith_db& handle, int32_t index) {
-    if (handle.Utf8) {
-        Prefetch(handle.Utf8->Region(index));
-        return;
-    }
+bool LookupRecord(const norrith_db& handle, uint32_t numeric, norrith_record& out) {
+    TAnswerSlot answer;
+    const int32_t found = handle.Lookup.Find(handle.Database, numeric, answer);
+    if (found == 0) return false;
+    FillAnswer(handle, found, answer, out);
+    return true;
+}
+
+size_t LookupRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, norrith_record* out) {
     const TDatabase& db = handle.Database;
-    // The field after the EndIP is a redirect in most records: its target.
-    const uint8_t* base = db.Image.Bytes.get();
-    // The loader checked that the EndIP lies in the file: the field after it
-    // is at worst the image's zero padding.
-    const uint8_t* field = base + RecordOffsetOf(db, index) + kAddressSize;
-    if (field[0] == kMoveRedirect || field[0] == kReturnRedirect)
-        Prefetch(base + std::min(Load24(field + 1), static_cast<uint32_t>(db.Image.Size)));
-}
-
-int32_t FindRecord(const norrith_db& handle, uint32_t numeric) {
-    return handle.Lookup.Find(handle.Database, numeric);
-}
-
-void FindRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, int32_t* found) {
-    handle.Lookup.FindMany(handle.Database, numerics, count, found);
+    // Records and their answers first, a chunk at a time, so that the
+    // lookups of a chunk overlap their reads; then the chunk's records.
+    constexpr size_t kChunk = 256;
+    int32_t found[kChunk];
+    TAnswerSlot answers[kChunk];
+    size_t holders = 0;
+    for (size_t from = 0; from < count; from += kChunk) {
+        const size_t n = std::min(kChunk, count - from);
+        handle.Lookup.FindMany(db, numerics + from, n, found, answers);
+        // A UTF-8 handle's texts are found by record number, in a table of their own.
+        if (handle.Utf8)
+            for (size_t i = 0; i < n; ++i)
+                if (found[i] != 0) Prefetch(handle.Utf8->Region(found[i]));
+        for (size_t i = 0; i < n; ++i) {
+            if (found[i] != 0) {
+                FillAnswer(handle, found[i], answers[i], out[from + i]);
+                ++holders;
+            } else {
+                out[from + i] = {0, 0, 0, EmptyText, EmptyText};
+            }
+        }
+    }
+    return holders;
 }
 
 int32_t SearchHandle(const norrith_db& handle, int32_t start, const char* text, unsigned mode) {

@@ -40,14 +40,13 @@ void CopyMessage(const char* text, char* buffer, size_t bufferSize) noexcept;
 // Record `index`, which must exist, with its texts in the handle's encoding.
 void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out);
 
-// The first record in index order holding `numeric`, or 0.
-int32_t FindRecord(const norrith_db& handle, uint32_t numeric);
+// The first record in index order holding `numeric` into `out`, as
+// FillRecord gives it; false when none holds it.
+bool LookupRecord(const norrith_db& handle, uint32_t numeric, norrith_record& out);
 
-// Asks for the memory FillRecord of record `index` will read first.
-void PrefetchRecordTexts(const norrith_db& handle, int32_t index);
-
-// FindRecord of each of `count` addresses into `found`.
-void FindRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, int32_t* found);
+// LookupRecord of each of `count` addresses into `out`, where no record
+// holds one, number 0 and empty texts; how many records were found.
+size_t LookupRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, norrith_record* out);
 
 // The first record from `start` on whose text (GBK) matches by `mode`, or 0,
 // as SearchRecords. Raises std::bad_alloc when the memory for a search

@@ -116,36 +116,13 @@ NORRITH_API bool NORRITH_CDECL norrith_get(const norrith_db* db, uint32_t index,
 }
 
 NORRITH_API bool NORRITH_CDECL norrith_lookup(const norrith_db* db, uint32_t address, norrith_record* out) {
-    if (!db || !out) return false;
-    const int32_t found = norrith::FindRecord(*db, address);
-    if (found == 0) return false;
-    FillRecord(*db, found, *out);
-    return true;
+    return db && out && norrith::LookupRecord(*db, address, *out);
 }
 
 NORRITH_API size_t NORRITH_CDECL norrith_lookup_many(const norrith_db* db, const uint32_t* addresses, size_t count,
                                                      norrith_record* out) {
     if (!db || !addresses || !out) return 0;
-    // Record numbers first, a chunk at a time, so that the lookups of a chunk
-    // overlap their reads; then the chunk's records.
-    constexpr size_t kChunk = 256;
-    int32_t found[kChunk];
-    size_t holders = 0;
-    for (size_t from = 0; from < count; from += kChunk) {
-        const size_t n = std::min(kChunk, count - from);
-        norrith::FindRecords(*db, addresses + from, n, found);
-        for (size_t i = 0; i < n; ++i)
-            if (found[i] != 0) norrith::PrefetchRecordTexts(*db, found[i]);
-        for (size_t i = 0; i < n; ++i) {
-            if (found[i] != 0) {
-                FillRecord(*db, found[i], out[from + i]);
-                ++holders;
-            } else {
-                out[from + i] = {0, 0, 0, norrith::EmptyText, norrith::EmptyText};
-            }
-        }
-    }
-    return holders;
+    return norrith::LookupRecords(*db, addresses, count, out);
 }
 
 NORRITH_API uint32_t NORRITH_CDECL norrith_search(const norrith_db* db, uint32_t start, const char* text,

@@ -39,15 +39,22 @@ void FetchQuick(int32_t index) {
     RecordCache = -1;
 }
 
+// Makes `record` the SharedRecord, whole.
+void Hold(const norrith_record& record) {
+    SharedRecord = {static_cast<int32_t>(record.index), record.first, record.last, record.region, record.org};
+    RecordCache = SharedRecord.Index;
+}
+
 TIPInfoRec* Fetch(int32_t index, bool quick) {
     if (!Current || index < 1 || index > Current->Database.RecordCount) return nullptr;
     if (index == RecordCache) return &SharedRecord;
-    FetchQuick(index);
-    if (quick) return &SharedRecord;
-    const norrith::TTextPair texts = norrith::ReadRecordTexts(Current->Database, index);
-    SharedRecord.Region = texts.Region;
-    SharedRecord.Org = texts.Org;
-    RecordCache = index;
+    if (quick) {
+        FetchQuick(index);
+        return &SharedRecord;
+    }
+    norrith_record record;
+    norrith::FillRecord(*Current, index, record);
+    Hold(record);
     return &SharedRecord;
 }
 
@@ -76,9 +83,13 @@ NORRITH_API TIPInfoRec* NORRITH_CALL GetIPInfoRec(int32_t index, uint8_t quick) 
 
 NORRITH_API TIPInfoRec* NORRITH_CALL SearchIP(uint32_t address) {
     if (!Current) return nullptr;
-    if (const int32_t found = norrith::FindRecord(*Current, norrith::ReverseBytes(address))) return Fetch(found, false);
-    FetchLast();
-    return nullptr;
+    norrith_record found;
+    if (!norrith::LookupRecord(*Current, norrith::ReverseBytes(address), found)) {
+        FetchLast();
+        return nullptr;
+    }
+    Hold(found);
+    return &SharedRecord;
 }
 
 NORRITH_API TIPInfoRec* NORRITH_CALL SearchRecord(int32_t start, const char* text, uint8_t mode) {

@@ -1,6 +1,7 @@
 #include "BenchDatabase.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -136,8 +137,18 @@ TBenchFile::~TBenchFile() {
     std::filesystem::remove(FPath, ec);
 }
 
+BenchLayout LookupLayout() {
+    static const BenchLayout layout = [] {
+        const char* chosen = std::getenv("NORRITH_BENCH_LOOKUP");
+        if (!chosen || std::string(chosen).empty() || std::string(chosen) == "returns") return BenchLayout::MostlyReturns;
+        if (std::string(chosen) == "redirects") return BenchLayout::SharedPairs;
+        throw std::runtime_error("NORRITH_BENCH_LOOKUP is 'returns' or 'redirects', not " + std::string(chosen));
+    }();
+    return layout;
+}
+
 const std::string& LookupDatabaseBytes() {
-    static const std::string bytes = Generate(BenchLayout::MostlyReturns, kLookupRecords);
+    static const std::string bytes = Generate(LookupLayout(), kLookupRecords);
     return bytes;
 }
 

@@ -33,9 +33,14 @@ const std::string& BenchDatabasePath(BenchLayout layout = BenchLayout::MostlyRet
 const std::string& BenchDatabaseBytes(BenchLayout layout = BenchLayout::MostlyReturns);
 
 // The database that lookups are measured on: 400,000 records, as many as a
-// current file holds, in the MostlyReturns layout.
+// current file holds, in the MostlyReturns layout; or, with
+// NORRITH_BENCH_LOOKUP=redirects in the environment, in the SharedPairs
+// layout, where a lookup's texts lie behind redirects far more often: half
+// the Regions behind a move, a third behind a return, the rest inline. A
+// run measures one of the two, its baseline on the same file.
 const std::string& LookupDatabasePath();
 const std::string& LookupDatabaseBytes();
+BenchLayout LookupLayout();
 
 // The file read into a new block with plain read() calls: what a load is
 // measured against.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <utility>
 
@@ -62,33 +63,50 @@ int32_t TLookup::Confirm(const TDatabase& db, uint32_t candidate, uint32_t numer
     return Holds(StartIpOf(db, record), EndIpOf(db, record), numeric) ? record : 0;
 }
 
-int32_t TLookup::Find(const TDatabase& db, uint32_t numeric) {
-    if (!PrepareOnce(db)) return ScanLookup(db, numeric);
+int32_t TLookup::Answer(const TDatabase& db, int32_t found, TAnswerSlot& answer) const {
+    if (found != 0) answer = FSlotArray ? FSlotArray[found] : ReadAnswerSlot(db, found);
+    return found;
+}
+
+// What Find does until the table and the slots are built, or without them.
+int32_t TLookup::FindSlowly(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
+    if (!PrepareOnce(db)) return Answer(db, ScanLookup(db, numeric), answer);
+    if (FBySlots) return Find(db, numeric, answer);
+    return Answer(db, FindIndex(db, numeric), answer);
+}
+
+// Once prepared, by whatever was built.
+int32_t TLookup::FindIndex(const TDatabase& db, uint32_t numeric) const {
     if (FTable) return Confirm(db, FTable->Find(numeric), numeric);
     if (FOrdered) return Bisect(db, numeric);
     return FRunsBuilt ? FindRun(db, numeric) : ScanLookup(db, numeric);
 }
 
-void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t count, int32_t* found) {
+void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t count, int32_t* found,
+                       TAnswerSlot* answers) {
     if (count == 0) return;
     size_t i = 0;
-    if (!PrepareOnce(db)) found[i++] = ScanLookup(db, numerics[0]);
-    if (!FTable) {
-        for (; i < count; ++i) found[i] = Find(db, numerics[i]);
+    if (!PrepareOnce(db)) {
+        found[0] = Answer(db, ScanLookup(db, numerics[0]), answers[0]);
+        i = 1;
+    }
+    if (!FBySlots) {
+        for (; i < count; ++i) found[i] = Answer(db, FindIndex(db, numerics[i]), answers[i]);
         return;
     }
     // In stages, each over the whole batch, so that the reads of a stage
-    // overlap: the candidates from the table; their index entries; the
-    // records the entries lead to; then each candidate confirmed by its
-    // range from what is now in cache.
+    // overlap: the candidates from the table; their slots; then each
+    // candidate confirmed by its range from what is now in cache.
     static_assert(sizeof(int32_t) == sizeof(uint32_t));
     auto* candidates = reinterpret_cast<uint32_t*>(found);
     FTable->FindMany(numerics + i, count - i, candidates + i);
-    for (size_t k = i; k < count; ++k)
-        if (candidates[k] != 0) Prefetch(EntryAt(db, static_cast<int32_t>(candidates[k])));
-    for (size_t k = i; k < count; ++k)
-        if (candidates[k] != 0) Prefetch(db.Image.Bytes.get() + RecordOffsetOf(db, static_cast<int32_t>(candidates[k])));
-    for (size_t k = i; k < count; ++k) found[k] = Confirm(db, candidates[k], numerics[k]);
+    const TAnswerSlot* const slots = Slots();
+    for (size_t k = i; k < count; ++k) Prefetch(slots + candidates[k]);
+    for (size_t k = i; k < count; ++k) {
+        const uint32_t candidate = candidates[k];
+        answers[k] = slots[candidate];
+        found[k] = HoldsAddress(answers[k], numerics[k]) ? static_cast<int32_t>(candidate) : 0;
+    }
 }
 
 // On the second lookup in a database: whether every range is well formed and
@@ -103,6 +121,21 @@ void TLookup::Prepare(const TDatabase& db) {
     FPrefixBounds.assign(prefixes + 1, 0);
     int32_t* const bounds = FPrefixBounds.data();
     const int32_t count = db.RecordCount;
+    // Without the memory for them, answers are read from the file as before.
+    // A 32-bit process cannot hold the slots of the largest files.
+    // A file too small for the table is answered from the file, with no slots either.
+    const bool tableWanted = count >= TableMinRecords.load(std::memory_order_relaxed);
+    const bool slotsFit = tableWanted && static_cast<size_t>(count) < (SIZE_MAX - alignof(TAnswerSlot)) / sizeof(TAnswerSlot);
+    const size_t slotBytes = slotsFit ? sizeof(TAnswerSlot) * (static_cast<size_t>(count) + 1) : 0;
+    if (slotsFit) FSlots = AllocateBlock(slotBytes + alignof(TAnswerSlot), false);
+    if (FSlots) {
+        void* at = FSlots.get();
+        size_t room = slotBytes + alignof(TAnswerSlot);
+        FSlotArray = static_cast<TAnswerSlot*>(std::align(alignof(TAnswerSlot), slotBytes, at, room));
+    }
+    TAnswerSlot* const slots = FSlotArray;
+    const auto none = static_cast<uint32_t>(db.Image.Size);
+    if (slots) slots[0] = {1, 0, none, none};
     // The loader checked that the whole index lies in the file.
     const uint8_t* entry = EntryAt(db, 1);
     const int shift = FPrefixShift;
@@ -111,7 +144,9 @@ void TLookup::Prepare(const TDatabase& db) {
     bool ordered = true;
     for (int32_t i = 0; i < count; ++i, entry += kEntrySize) {
         const uint32_t startIp = Load32(entry);
-        const uint32_t endIp = EndIpAt(db, Load24(entry + kAddressSize));
+        const uint32_t recordOffset = Load24(entry + kAddressSize);
+        const uint32_t endIp = EndIpAt(db, recordOffset);
+        if (slots) slots[i + 1] = MakeAnswerSlot(db, startIp, endIp, recordOffset);
         for (const uint32_t prefix = startIp >> shift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
         ordered &= (startIp <= endIp) & (startIp >= above);
         above = uint64_t{endIp} + 1;
@@ -122,7 +157,8 @@ void TLookup::Prepare(const TDatabase& db) {
         FPrefixBounds = {};
         FRunsBuilt = BuildRunOwners(db);
     }
-    if ((ordered || FRunsBuilt) && count >= TableMinRecords.load(std::memory_order_relaxed)) BuildTable(db);
+    if ((ordered || FRunsBuilt) && tableWanted) BuildTable(db);
+    FBySlots = FTable && FSlotArray;
     FPrepared.store(true, std::memory_order_release);
 }
 

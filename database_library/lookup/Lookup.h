@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lookup/AddressTable.h"
+#include "lookup/AnswerSlot.h"
 #include "image/Database.h"
 
 namespace norrith {
@@ -23,18 +24,39 @@ public:
     static inline std::atomic<int32_t> TableMinRecords{kTableMinRecords};
 
     // The number of the first record in index order whose range holds
-    // `numeric` (first octet most significant), or 0. Safe from any thread.
-    int32_t Find(const TDatabase& db, uint32_t numeric);
+    // `numeric` (first octet most significant), or 0; for a record, its
+    // answer in `answer`. Safe from any thread.
+    int32_t Find(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
+        if (!FPrepared.load(std::memory_order_acquire) || !FBySlots) return FindSlowly(db, numeric, answer);
+        // The table's candidate is 0 where no record can hold the address,
+        // whose slot holds no address.
+        const uint32_t candidate = FTable->Find(numeric);
+        answer = Slots()[candidate];
+        return HoldsAddress(answer, numeric) ? static_cast<int32_t>(candidate) : 0;
+    }
 
-    // Find of each of `count` addresses into `found`, their reads
-    // overlapping: meant for batches of a few hundred, whose lines stay in
-    // cache from one stage to the next.
-    void FindMany(const TDatabase& db, const uint32_t* numerics, size_t count, int32_t* found);
+    // Find of each of `count` addresses into `found` and `answers`, their
+    // reads overlapping: meant for batches of a few hundred, whose lines stay
+    // in cache from one stage to the next.
+    void FindMany(const TDatabase& db, const uint32_t* numerics, size_t count, int32_t* found, TAnswerSlot* answers);
+
+    // Record `index`'s slot once lookups have made them, else null.
+    const TAnswerSlot* Slot(int32_t index) const {
+        if (!FPrepared.load(std::memory_order_acquire) || !FSlotArray) return nullptr;
+        return Slots() + index;
+    }
 
 private:
+    static bool HoldsAddress(const TAnswerSlot& slot, uint32_t numeric) {
+        return slot.First <= numeric && numeric <= slot.Last;
+    }
+    int32_t FindSlowly(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer);
     bool PrepareOnce(const TDatabase& db);
     void BuildTable(const TDatabase& db);
+    int32_t FindIndex(const TDatabase& db, uint32_t numeric) const;
     int32_t Confirm(const TDatabase& db, uint32_t candidate, uint32_t numeric) const;
+    int32_t Answer(const TDatabase& db, int32_t found, TAnswerSlot& answer) const;
+    const TAnswerSlot* Slots() const { return FSlotArray; }
     void Prepare(const TDatabase& db);
     bool BuildRunOwners(const TDatabase& db);
     int32_t Bisect(const TDatabase& db, uint32_t numeric) const;
@@ -66,6 +88,14 @@ private:
     // answers come in runs: the candidate record of each address, whose range
     // then says whether it holds it.
     std::unique_ptr<TAddressTable> FTable;
+    // Once prepared, when there was memory for it: record i's answer at i,
+    // whatever the file's order, and at 0 one that holds no address. Lookups
+    // that find the record by any means then answer from it, and confirm the
+    // record by its range there.
+    TBlock FSlots;
+    TAnswerSlot* FSlotArray = nullptr;  // in FSlots, aligned: a block may be aligned less
+    // Known once prepared: the table and the slots answer every lookup.
+    bool FBySlots = false;
 };
 
 // The record holding `numeric` by reading every record: what a handle asked

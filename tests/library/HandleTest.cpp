@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "BrevandVersion.h"
 #include "HandleFixture.h"
@@ -114,13 +115,15 @@ TEST(HandleOpen, CodesAndMessages) {
     const std::string missing = goodFile.Path() + ".missing";
     const std::string folder = std::filesystem::path(goodFile.Path()).parent_path().string();
     const std::string fifo = goodFile.Path() + ".fifo";
+#if !defined(_WIN32)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
     struct TRemove {
         const std::string& Path;
         ~TRemove() { std::filesystem::remove(Path); }
     } removeFifo{fifo};
+#endif
 
-    const OpenCase cases[] = {
+    std::vector<OpenCase> cases = {
         {"GBK", Source::GoodFile, NORRITH_GBK, NORRITH_OK, ""},
         {"UTF-8", Source::GoodFile, NORRITH_UTF8, NORRITH_OK, ""},
         {"an unknown flag", Source::GoodFile, 2, NORRITH_BAD_ARGUMENT, std::nullopt},
@@ -132,10 +135,12 @@ TEST(HandleOpen, CodesAndMessages) {
         {"missing file, UTF-8", Source::Missing, NORRITH_UTF8, NORRITH_CANNOT_OPEN, "Cannot open file " + missing,
          ENOENT},
         {"a folder", Source::Folder, NORRITH_GBK, NORRITH_CANNOT_OPEN, "Cannot open file " + folder, EISDIR},
-        {"a FIFO", Source::Fifo, NORRITH_GBK, NORRITH_CANNOT_OPEN, "Cannot open file " + fifo, EINVAL},
         {"null path", Source::NullPath, NORRITH_GBK, NORRITH_BAD_ARGUMENT, "norrith_open: no path given"},
         {"2 GiB", Source::TooLarge, NORRITH_GBK, NORRITH_TOO_LARGE, "File too large: " + tooLarge.Path()},
     };
+#if !defined(_WIN32)
+    cases.push_back({"a FIFO", Source::Fifo, NORRITH_GBK, NORRITH_CANNOT_OPEN, "Cannot open file " + fifo, EINVAL});
+#endif
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.name);
         const char* path = nullptr;
@@ -157,9 +162,14 @@ TEST(HandleOpen, CodesAndMessages) {
         const int error = errno;
         Handle owned(code == NORRITH_OK ? db : nullptr);
         EXPECT_EQ(code, c.code);
+#if !defined(_WIN32)
+        // The library sets errno on POSIX systems only.
         if (c.error != 0) {
             EXPECT_EQ(error, c.error) << std::strerror(error);
         }
+#else
+        (void)error;
+#endif
         EXPECT_EQ(db == nullptr, code != NORRITH_OK);
         ASSERT_NE(std::memchr(message, '\0', sizeof message), nullptr);
         if (c.message) {

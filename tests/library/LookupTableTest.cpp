@@ -1,5 +1,6 @@
 // Lookups through a handle against a plain reading of every range, at both
-// ends of every range and just outside them, on the layouts files come in.
+// ends of every range and just outside them, on the layouts files come in:
+// the record, its range and its texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,11 @@ namespace {
 
 using qqwry::WriterRecord;
 
+// Texts repeat, and pairs of them, so that the writer reaches most of them
+// through redirects; some are empty.
 WriterRecord Range(uint32_t first, uint32_t last, size_t n) {
-    return {first, last, "Region" + std::to_string(n % 7), "org" + std::to_string(n % 5) + ".example.net"};
+    return {first, last, n % 11 == 3 ? "" : "Region" + std::to_string(n % 7),
+            n % 13 == 4 ? "" : "org" + std::to_string(n % 5) + ".example.net"};
 }
 
 // Ranges that cover every address, of sizes from one address to millions,
@@ -89,6 +93,18 @@ uint32_t PlainLookup(const std::vector<WriterRecord>& records, uint32_t address)
     return 0;
 }
 
+// A record given, as the writer's record it must be.
+void ExpectRecord(const norrith_record& got, const std::vector<WriterRecord>& records, uint32_t index,
+                  const std::string& where) {
+    ASSERT_EQ(got.index, index) << where;
+    if (index == 0) return;
+    const WriterRecord& r = records[index - 1];
+    EXPECT_EQ(got.first, r.StartIP) << where;
+    EXPECT_EQ(got.last, r.EndIP) << where;
+    EXPECT_EQ(got.region, r.Region) << where;
+    EXPECT_EQ(got.org, r.Org) << where;
+}
+
 struct TLayout {
     const char* Name;
     std::vector<WriterRecord> Records;
@@ -112,16 +128,19 @@ TEST_P(LookupTable, AgreesWithAPlainReadingAtEveryRangesEnds) {
         const uint32_t expected = PlainLookup(records, probes[i]);
         expectedHolders += expected != 0;
         norrith_record one{};
-        ASSERT_EQ(norrith_lookup(db, probes[i], &one), expected != 0) << GetParam().Name << " " << probes[i];
-        if (expected != 0) {
-            ASSERT_EQ(one.index, expected) << GetParam().Name << " " << probes[i];
-            EXPECT_LE(one.first, probes[i]);
-            EXPECT_GE(one.last, probes[i]);
-        }
+        const std::string where = GetParam().Name + std::string(" ") + std::to_string(probes[i]);
+        ASSERT_EQ(norrith_lookup(db, probes[i], &one), expected != 0) << where;
+        if (expected != 0) ExpectRecord(one, records, expected, where);
+        if (testing::Test::HasFailure()) break;
     }
     EXPECT_EQ(norrith_lookup_many(db, probes.data(), probes.size(), batch.data()), expectedHolders);
-    for (size_t i = 0; i < probes.size(); ++i)
-        ASSERT_EQ(batch[i].index, PlainLookup(records, probes[i])) << GetParam().Name << " batch " << probes[i];
+    for (size_t i = 0; i < probes.size() && !testing::Test::HasFailure(); ++i) {
+        ExpectRecord(batch[i], records, PlainLookup(records, probes[i]),
+                     GetParam().Name + std::string(" batch ") + std::to_string(probes[i]));
+        if (batch[i].index == 0) {
+            EXPECT_TRUE(!*batch[i].region && !*batch[i].org) << GetParam().Name << " batch " << probes[i];
+        }
+    }
     norrith_close(db);
 }
 

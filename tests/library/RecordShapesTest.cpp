@@ -1,6 +1,8 @@
 // Searches read the common record shapes by a short way of their own and the
-// rest by the general field reader. Whatever the shape, and wherever the end
-// of the file cuts it, a search must answer as the records' fetched texts say.
+// rest by the general field reader, and lookups answer from what they read of
+// every record once. Whatever the shape, and wherever the end of the file
+// cuts it, each must answer as the records' fetched texts say.
+#include "HandleFixture.h"
 #include "LibraryFixture.h"
 
 #include <algorithm>
@@ -134,5 +136,72 @@ TEST(RecordShapes, FetchedTextsOfCutAndRedirectedShapes) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(std::string(r->Region), e.Region);
         EXPECT_EQ(std::string(r->Org), e.Org);
+    }
+}
+
+namespace {
+
+bool SameRecord(const TIPInfoRec& a, const TIPInfoRec& b) {
+    return a.Index == b.Index && a.StartIP == b.StartIP && a.EndIP == b.EndIP && a.Region == b.Region && a.Org == b.Org;
+}
+
+bool SameRecord(const norrith_record& a, const norrith_record& b) {
+    return a.index == b.index && a.first == b.first && a.last == b.last && a.region == b.region && a.org == b.org;
+}
+
+}  // namespace
+
+// Once lookups have prepared a database, every call answers from what they
+// made of its records: the same ranges, and the same texts, at the same
+// places, as reading the file gave before, whatever the shape.
+TEST(RecordShapes, AnswersMadeForLookupsAreThoseReadFromTheFile) {
+    for (const Shape& shape : Shapes()) {
+        SCOPED_TRACE(shape.Name);
+        const std::string bytes = ShapeFile(shape.Bytes);
+
+        ASSERT_TRUE(Load(bytes));
+        std::vector<TIPInfoRec> read;
+        for (int32_t i = 1; i <= 2; ++i) read.push_back(*GetIPInfoRec(i, 0));
+        // The first lookup reads the file; the second prepares; the rest answer from what it made.
+        for (int turn = 0; turn < 3; ++turn) {
+            for (const TIPInfoRec& record : read) {
+                for (const uint32_t a : {record.StartIP, record.EndIP}) {
+                    const TIPInfoRec* r = SearchIP(Reversed(a));
+                    ASSERT_NE(r, nullptr);
+                    EXPECT_TRUE(SameRecord(*r, record)) << "SearchIP, turn " << turn << ", record " << record.Index;
+                }
+            }
+        }
+        for (const int32_t i : {1, 2, 1})
+            EXPECT_TRUE(SameRecord(*GetIPInfoRec(i, 0), read[static_cast<size_t>(i - 1)])) << "GetIPInfoRec " << i;
+
+        for (const unsigned flags : {NORRITH_GBK, NORRITH_UTF8}) {
+            SCOPED_TRACE(flags == NORRITH_UTF8 ? "UTF-8 handle" : "GBK handle");
+            const Handle db = OpenBytes(bytes, flags);
+            ASSERT_TRUE(db);
+            std::vector<norrith_record> got(2);
+            std::vector<uint32_t> addresses;
+            for (uint32_t i = 1; i <= 2; ++i) {
+                ASSERT_TRUE(norrith_get(db.get(), i, &got[i - 1]));
+                addresses.push_back(got[i - 1].first);
+                addresses.push_back(got[i - 1].last);
+            }
+            for (int turn = 0; turn < 3; ++turn) {
+                for (size_t k = 0; k < addresses.size(); ++k) {
+                    norrith_record r{};
+                    ASSERT_TRUE(norrith_lookup(db.get(), addresses[k], &r));
+                    EXPECT_TRUE(SameRecord(r, got[k / 2])) << "norrith_lookup, turn " << turn << ", address " << k;
+                }
+            }
+            std::vector<norrith_record> many(addresses.size());
+            EXPECT_EQ(norrith_lookup_many(db.get(), addresses.data(), addresses.size(), many.data()), addresses.size());
+            for (size_t k = 0; k < addresses.size(); ++k)
+                EXPECT_TRUE(SameRecord(many[k], got[k / 2])) << "norrith_lookup_many, address " << k;
+            for (uint32_t i = 1; i <= 2; ++i) {
+                norrith_record r{};
+                ASSERT_TRUE(norrith_get(db.get(), i, &r));
+                EXPECT_TRUE(SameRecord(r, got[i - 1])) << "norrith_get " << i;
+            }
+        }
     }
 }
