@@ -4,9 +4,9 @@
 # SearchRecord 2, SearchIP 3, GetIPCount 4, LoadQQWry 5 and TryLoadQQWry 6,
 # then the handle functions norrith_open 7 to norrith_version 16 in the order
 # of norrith.h and norrith_utf8 17, all by name, undecorated. For the 32-bit
-# DLL also: each of the six is stdcall (returns with `ret $N`, removing its own arguments) and
-# each handle function cdecl (a plain `ret`, the caller removes them), a
-# caller linked with the import library binds all of them by name, and every
+# DLL also: each of the six is stdcall (returns with `ret $N`, removing its
+# own arguments) and each handle function cdecl (a plain `ret`, the caller
+# removes them), a caller linked with the import library binds all of them by name, and every
 # DLL that the programs and DLLs of bin/ load is either part of Windows or
 # shipped in bin/.
 set -euo pipefail
@@ -79,7 +79,8 @@ check_calling_conventions() {
       fi
       continue
     fi
-    rets=$(grep -E '\sret' <<<"$code" | sed -E 's/.*\s(ret.*)$/\1/' | sort -u)
+    # A function that only tail-calls has no ret at all.
+    rets=$({ grep -E '\sret' <<<"$code" || true; } | sed -E 's/.*\s(ret.*)$/\1/' | sort -u)
     if [ "$bytes" = cdecl ]; then
       # A cdecl function may end in a jump to another (a tail call) instead
       # of a ret; what it must never do is remove arguments.
