@@ -6,8 +6,8 @@
 # of norrith.h and norrith_utf8 17, all by name, undecorated. For the 32-bit
 # DLL also: each of the six is stdcall (returns with `ret $N`, removing its
 # own arguments) and each handle function cdecl (a plain `ret`, the caller
-# removes them), a caller linked with the import library binds all of them by name, and every
-# DLL that the programs and DLLs of bin/ load is either part of Windows or
+# removes them), a caller linked with the import library binds all of them
+# by name, and every DLL that the programs and DLLs of bin/ load is either part of Windows or
 # shipped in bin/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
