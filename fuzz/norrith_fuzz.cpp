@@ -16,7 +16,7 @@
 
 #include "FuzzInput.h"
 #include "LibraryChecker.h"
-#include "Lookup.h"
+#include "lookup/Lookup.h"
 
 namespace {
 
