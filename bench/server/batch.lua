@@ -4,7 +4,6 @@
 -- batch size.
 local result = require("wrk_result")
 local pool = {}
-local next_request = 0
 
 function init(args)
   local size = tonumber(args[1]) or 1000
@@ -17,11 +16,7 @@ function init(args)
   end
 end
 
-function request()
-  next_request = next_request % #pool + 1
-  return pool[next_request]
-end
-
+request = result.in_turns(pool)
 function done(summary, latency)
   result.write(summary, latency)
 end

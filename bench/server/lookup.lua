@@ -3,18 +3,13 @@
 -- connections. Argument: a seed.
 local result = require("wrk_result")
 local pool = {}
-local next_request = 0
 
 function init(args)
   math.randomseed(20261213 + (tonumber(args[1]) or 0))
   for i = 1, 65536 do pool[i] = wrk.format("GET", "/v1/ip/" .. result.random_address()) end
 end
 
-function request()
-  next_request = next_request % #pool + 1
-  return pool[next_request]
-end
-
+request = result.in_turns(pool)
 function done(summary, latency)
   result.write(summary, latency)
 end

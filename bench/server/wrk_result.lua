@@ -23,4 +23,13 @@ function M.random_address()
                        math.random(0, 255))
 end
 
+-- wrk's request function for a pool of requests made in init: each in turn.
+function M.in_turns(pool)
+  local next_request = 0
+  return function()
+    next_request = next_request % #pool + 1
+    return pool[next_request]
+  end
+end
+
 return M
