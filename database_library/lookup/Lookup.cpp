@@ -68,9 +68,16 @@ int32_t TLookup::Answer(const TDatabase& db, int32_t found, TAnswerSlot& answer)
     return found;
 }
 
+// For the first lookup, which scans while another thread may already be
+// building the slots: its answer comes from the file.
+int32_t TLookup::AnswerFromFile(const TDatabase& db, int32_t found, TAnswerSlot& answer) {
+    if (found != 0) answer = ReadAnswerSlot(db, found);
+    return found;
+}
+
 // What Find does until the table and the slots are built, or without them.
 int32_t TLookup::FindSlowly(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
-    if (!PrepareOnce(db)) return Answer(db, ScanLookup(db, numeric), answer);
+    if (!PrepareOnce(db)) return AnswerFromFile(db, ScanLookup(db, numeric), answer);
     if (FBySlots) return Find(db, numeric, answer);
     return Answer(db, FindIndex(db, numeric), answer);
 }
@@ -87,7 +94,7 @@ void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t cou
     if (count == 0) return;
     size_t i = 0;
     if (!PrepareOnce(db)) {
-        found[0] = Answer(db, ScanLookup(db, numerics[0]), answers[0]);
+        found[0] = AnswerFromFile(db, ScanLookup(db, numerics[0]), answers[0]);
         i = 1;
     }
     if (!FBySlots) {

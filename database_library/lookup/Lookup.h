@@ -56,6 +56,7 @@ private:
     int32_t FindIndex(const TDatabase& db, uint32_t numeric) const;
     int32_t Confirm(const TDatabase& db, uint32_t candidate, uint32_t numeric) const;
     int32_t Answer(const TDatabase& db, int32_t found, TAnswerSlot& answer) const;
+    static int32_t AnswerFromFile(const TDatabase& db, int32_t found, TAnswerSlot& answer);
     const TAnswerSlot* Slots() const { return FSlotArray; }
     void Prepare(const TDatabase& db);
     bool BuildRunOwners(const TDatabase& db);
