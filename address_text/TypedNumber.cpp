@@ -3,7 +3,6 @@
 #include <limits>
 
 namespace address_text {
-namespace {
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -11,6 +10,8 @@ int HexDigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 bool ReadHex(std::string_view digits, int32_t& value) {
     if (digits.empty()) return false;

@@ -20,4 +20,7 @@ namespace address_text {
 // than 32 bits fails, and one of 0x80000000 or more comes out negative.
 bool ReadTypedInteger(std::string_view text, int32_t& value);
 
+// The value of one hex digit, either case; -1 for any other character.
+int HexDigit(char c);
+
 }  // namespace address_text

@@ -1,16 +1,10 @@
 #include "QueryParameters.h"
 
+#include "TypedNumber.h"
+
 namespace norrithd {
-namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
+using address_text::HexDigit;
 
 bool DecodeQueryText(std::string_view text, std::string& out) {
     out.clear();
@@ -20,8 +14,8 @@ bool DecodeQueryText(std::string_view text, std::string& out) {
             out.push_back(' ');
         } else if (c == '%') {
             if (i + 2 >= text.size()) return false;
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = HexDigit(text[i + 1]);
+            const int low = HexDigit(text[i + 2]);
             if (high < 0 || low < 0) return false;
             out.push_back(static_cast<char>(high * 16 + low));
             i += 2;
