@@ -18,13 +18,18 @@ std::optional<uint32_t> ParseTypedAddress(std::string_view text) {
 }
 
 void AppendAddress(std::string& out, uint32_t address) {
+    // Written into a buffer and appended at once: a character at a time,
+    // addresses were half of what norrithd spent on a batch's answer.
+    char text[15];
+    char* p = text;
     for (int shift = 24; shift >= 0; shift -= 8) {
         const unsigned octet = (address >> shift) & 0xFFu;
-        if (shift != 24) out.push_back('.');
-        if (octet >= 100) out.push_back(static_cast<char>('0' + octet / 100));
-        if (octet >= 10) out.push_back(static_cast<char>('0' + octet / 10 % 10));
-        out.push_back(static_cast<char>('0' + octet % 10));
+        if (shift != 24) *p++ = '.';
+        if (octet >= 100) *p++ = static_cast<char>('0' + octet / 100);
+        if (octet >= 10) *p++ = static_cast<char>('0' + octet / 10 % 10);
+        *p++ = static_cast<char>('0' + octet % 10);
     }
+    out.append(text, static_cast<std::size_t>(p - text));
 }
 
 std::string FormatAddress(uint32_t address) {

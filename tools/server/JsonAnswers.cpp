@@ -3,6 +3,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "DottedAddress.h"
 #include "Json.h"
 #include "LoadedDatabase.h"
 #include "texts/GbkCodec.h"
@@ -15,30 +16,11 @@ void AppendNumber(std::string& out, uint64_t value) {
     out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-// The dotted address written into a small buffer and appended at once,
-// between `open` and `close` (each may be NUL for none): appended a
-// character at a time, addresses took half of a batch's time.
-void AppendDotted(std::string& out, uint32_t address, char open, char close) {
-    char text[18];
-    char* p = text;
-    if (open != '\0') *p++ = open;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        unsigned octet = (address >> shift) & 0xFFu;
-        if (octet >= 100) {
-            *p++ = static_cast<char>('0' + octet / 100);
-            octet %= 100;
-            *p++ = static_cast<char>('0' + octet / 10);
-        } else if (octet >= 10) {
-            *p++ = static_cast<char>('0' + octet / 10);
-        }
-        *p++ = static_cast<char>('0' + octet % 10);
-        if (shift > 0) *p++ = '.';
-    }
-    if (close != '\0') *p++ = close;
-    out.append(text, static_cast<std::size_t>(p - text));
+void AppendQuotedAddress(std::string& out, uint32_t address) {
+    out.push_back('"');
+    address_text::AppendAddress(out, address);
+    out.push_back('"');
 }
-
-void AppendQuotedAddress(std::string& out, uint32_t address) { AppendDotted(out, address, '"', '"'); }
 
 void AppendFields(std::string& out, const norrith_record& record) {
     cli::AppendJsonName(out, "index");
@@ -87,7 +69,8 @@ void AppendNetwork(std::string& out, uint32_t address, uint32_t first, uint32_t 
         const uint32_t base = address & mask;
         if (prefix == 32 || (base >= first && (base | ~mask) <= last)) break;
     }
-    AppendDotted(out, address & mask, '\0', '/');
+    address_text::AppendAddress(out, address & mask);
+    out.push_back('/');
     AppendNumber(out, prefix);
 }
 
@@ -117,7 +100,7 @@ void AppendError(std::string& out, std::string_view code, std::string_view error
 
 void AppendNotFound(std::string& out, uint32_t address) {
     out += "{\"code\":\"ADDRESS_NOT_FOUND\",\"error\":\"no record holds ";
-    AppendDotted(out, address, '\0', '\0');
+    address_text::AppendAddress(out, address);
     out += "\"}";
 }
 
