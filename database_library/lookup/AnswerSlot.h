@@ -29,9 +29,8 @@ inline TAnswerSlot MakeAnswerSlot(const TDatabase& db, uint32_t first, uint32_t 
     return {first, last, TextOffset(db.Image, texts.Region), TextOffset(db.Image, texts.Org)};
 }
 inline TAnswerSlot ReadAnswerSlot(const TDatabase& db, int32_t index) {
-    const uint8_t* entry = EntryAt(db, index);
-    const uint32_t recordOffset = Load24(entry + 4);
-    return MakeAnswerSlot(db, Load32(entry), EndIpAt(db, recordOffset), recordOffset);
+    const uint32_t recordOffset = RecordOffsetOf(db, index);
+    return MakeAnswerSlot(db, StartIpOf(db, index), EndIpAt(db, recordOffset), recordOffset);
 }
 
 // The text at an offset a slot holds.
