@@ -14,6 +14,8 @@ set(NORRITH_SOURCES
   texts/Utf8Texts.h texts/Utf8Texts.cpp
   lookup/AddressTable.h lookup/AddressTable.cpp
   lookup/Lookup.h lookup/Lookup.cpp
+  lookup/LowCount.h
+  lookup/StartTable.h lookup/StartTable.cpp
   search/TextMatcher.h search/TextSearch.h search/TextSearch.cpp
   Handle.h Handle.cpp
   HandleInterface.cpp

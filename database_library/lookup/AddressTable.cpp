@@ -85,9 +85,9 @@ std::unique_ptr<TAddressTable> TAddressTable::BuildFromSource(size_t mostRuns, T
     // One pass, so the block is sized for the widest buckets: what is left
     // over at its end is never touched, so never made resident.
     const size_t mostWords = count + (count + 1) / 2 + 3 * (kTopEntries - 1);
-    if (mostWords > UINT32_MAX - kVectorRuns || mostWords > SIZE_MAX / sizeof(uint32_t) / 2) return nullptr;
+    if (mostWords > UINT32_MAX - kVectorLows || mostWords > SIZE_MAX / sizeof(uint32_t) / 2) return nullptr;
     const size_t topBytes = RoundUp(kTopEntries * sizeof(uint32_t));
-    const size_t blockBytes = topBytes + RoundUp(mostWords * sizeof(uint32_t) + kVectorRuns * sizeof(uint16_t));
+    const size_t blockBytes = topBytes + RoundUp(mostWords * sizeof(uint32_t) + kVectorLows * sizeof(uint16_t));
     std::unique_ptr<TAddressTable> table(new (std::nothrow) TAddressTable);
     if (!table) return nullptr;
     table->FAlignment = blockBytes >= kHugePage ? kHugePage : kAlignment;
@@ -159,11 +159,11 @@ std::unique_ptr<TAddressTable> TAddressTable::BuildFromSource(size_t mostRuns, T
         }
     }
     top[kTopEntries - 1] = at;
-    std::fill_n(reinterpret_cast<uint16_t*>(buckets + at), kVectorRuns, uint16_t{0});
+    std::fill_n(reinterpret_cast<uint16_t*>(buckets + at), kVectorLows, uint16_t{0});
 
     table->FTop = top;
     table->FBuckets = buckets;
-    table->FBytes = topBytes + at * sizeof(uint32_t) + kVectorRuns * sizeof(uint16_t);
+    table->FBytes = topBytes + at * sizeof(uint32_t) + kVectorLows * sizeof(uint16_t);
     return table;
 }
 
@@ -185,7 +185,7 @@ void TAddressTable::FindMany(const uint32_t* addresses, size_t count, uint32_t* 
 uint32_t TAddressTable::FindPortable(uint32_t address) const {
     const uint32_t begin = FTop[address >> 16];
     const uint32_t end = FTop[(address >> 16) + 1];
-    return Owner(FBuckets + begin, end - begin, static_cast<uint16_t>(address), CountNotAbovePortable);
+    return Owner(FBuckets + begin, end - begin, static_cast<uint16_t>(address), CountLowsPortable);
 }
 
 }  // namespace norrith

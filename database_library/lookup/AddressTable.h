@@ -6,16 +6,13 @@
 // compares pick the run.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
 
 #include "image/Memory.h"
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "lookup/LowCount.h"
 
 namespace norrith {
 
@@ -54,7 +51,7 @@ public:
         const uint32_t end = FTop[(address >> 16) + 1];
         // The bucket's last line, when it has two, is read beside its first.
         Prefetch(FBuckets + end - 1);
-        return Owner(FBuckets + begin, end - begin, static_cast<uint16_t>(address), CountNotAbove);
+        return Owner(FBuckets + begin, end - begin, static_cast<uint16_t>(address), CountLows);
     }
 
     // Find of each address; overlaps the memory reads of the addresses ahead,
@@ -83,12 +80,9 @@ private:
     //   kWide | n; the lows, padded to 4 bytes; n + 1 owners.
     // Either way the first owner is that of the run the /16 begins in, so
     // that the owner of an address is the one after as many as the lows at
-    // most the address's low half. The lows are kept with their top bit
-    // flipped (kLowBias): SSE2 compares 16-bit lanes as signed numbers only,
-    // and so biased they order as the lows do unsigned.
+    // most the address's low half. The lows are biased (LowCount.h).
     static constexpr uint32_t kWide = 0x80000000u;
     static constexpr uint16_t kNoOwner = 0xFFFF;
-    static constexpr uint16_t kLowBias = 0x8000;
 
     template <class TCount>
     static uint32_t Owner(const uint32_t* bucket, uint32_t words, uint16_t low, TCount count) {
@@ -102,47 +96,6 @@ private:
         const uint32_t n = head - kWide;
         return bucket[1 + (n + 1) / 2 + count(lows, n, low)];
     }
-
-    // How many of the `n` ascending biased `lows` are at most `low`. Reads
-    // up to 16 lows from `lows` whatever `n` is.
-    static uint32_t CountNotAbove(const uint16_t* lows, uint32_t n, uint16_t low) {
-#if defined(__SSE2__)
-        const uint32_t skipped = n > kVectorRuns ? Halve(lows, n, low) : 0;
-        const __m128i key = _mm_set1_epi16(static_cast<short>(low ^ kLowBias));
-        const __m128i first = _mm_cmpgt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lows)), key);
-        const __m128i second = _mm_cmpgt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lows + 8)), key);
-        // One bit a lane: the lanes above `low` come after those that are
-        // not, and the bit at n stands for the end of the bucket.
-        const auto above = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first, second))) | 1u << n;
-        return skipped + static_cast<uint32_t>(std::countr_zero(above));
-#else
-        return CountNotAbovePortable(lows, n, low);
-#endif
-    }
-    static uint32_t CountNotAbovePortable(const uint16_t* lows, uint32_t n, uint16_t low) {
-        const uint32_t skipped = n > kVectorRuns ? Halve(lows, n, low) : 0;
-        uint32_t count = 0;
-        for (uint32_t i = 0; i < n; ++i) count += (lows[i] ^ kLowBias) <= low;
-        return skipped + count;
-    }
-    // Halves a bucket of more than kVectorRuns runs until that many are left
-    // (as when a /16 is split into many small ranges): moves `lows` past
-    // runs that are all at most `low`, and returns how many.
-    static uint32_t Halve(const uint16_t*& lows, uint32_t& n, uint16_t low) {
-        uint32_t skipped = 0;
-        while (n > kVectorRuns) {
-            const uint32_t half = n / 2;
-            if ((lows[half] ^ kLowBias) <= low) {
-                lows += half;
-                skipped += half;
-                n -= half;
-            } else {
-                n = half;
-            }
-        }
-        return skipped;
-    }
-    static constexpr uint32_t kVectorRuns = 16;
 
     // Bucket h is FBuckets[FTop[h]] to FBuckets[FTop[h + 1] - 1].
     const uint32_t* FTop = nullptr;

@@ -84,6 +84,7 @@ int32_t TLookup::FindSlowly(const TDatabase& db, uint32_t numeric, TAnswerSlot& 
 
 // Once prepared, by whatever was built.
 int32_t TLookup::FindIndex(const TDatabase& db, uint32_t numeric) const {
+    if (FStarts) return Confirm(db, FStarts->Find(numeric), numeric);
     if (FTable) return Confirm(db, FTable->Find(numeric), numeric);
     if (FOrdered) return Bisect(db, numeric);
     return FRunsBuilt ? FindRun(db, numeric) : ScanLookup(db, numeric);
@@ -101,6 +102,7 @@ void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t cou
         for (; i < count; ++i) found[i] = Answer(db, FindIndex(db, numerics[i]), answers[i]);
         return;
     }
+    if (FStarts) return FindManyByStarts(numerics + i, count - i, found + i, answers + i);
     // In stages, each over the whole batch, so that the reads of a stage
     // overlap: the candidates from the table; their slots; then each
     // candidate confirmed by its range from what is now in cache.
@@ -113,6 +115,24 @@ void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t cou
         const uint32_t candidate = candidates[k];
         answers[k] = slots[candidate];
         found[k] = HoldsAddress(answers[k], numerics[k]) ? static_cast<int32_t>(candidate) : 0;
+    }
+}
+
+// Each address's reads started well ahead of its turn, in two steps, as the
+// second needs the first: the top table's entry; then the lows and the
+// slots it points at.
+void TLookup::FindManyByStarts(const uint32_t* numerics, size_t count, int32_t* found, TAnswerSlot* answers) const {
+    // Far enough for the lines of a few dozen addresses to be in flight;
+    // near enough that they are still in L1 when their turn comes.
+    constexpr size_t kAhead = 16;
+    const TStartTable& starts = *FStarts;
+    const TAnswerSlot* const slots = Slots();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count) starts.FetchTop(numerics[i + 2 * kAhead]);
+        if (i + kAhead < count) starts.Fetch(numerics[i + kAhead], TFetchSlots{slots});
+        const uint32_t candidate = starts.Find(numerics[i]);
+        answers[i] = slots[candidate];
+        found[i] = HoldsAddress(answers[i], numerics[i]) ? static_cast<int32_t>(candidate) : 0;
     }
 }
 
@@ -141,6 +161,9 @@ void TLookup::Prepare(const TDatabase& db) {
         FSlotArray = static_cast<TAnswerSlot*>(std::align(alignof(TAnswerSlot), slotBytes, at, room));
     }
     TAnswerSlot* const slots = FSlotArray;
+    // Kept if the file turns out ordered.
+    if (tableWanted) FStarts = TStartTable::Allocate(count);
+    TStartTable* const starts = FStarts.get();
     const auto none = static_cast<uint32_t>(db.Image.Size);
     if (slots) slots[0] = {1, 0, none, none};
     // The loader checked that the whole index lies in the file.
@@ -154,18 +177,25 @@ void TLookup::Prepare(const TDatabase& db) {
         const uint32_t recordOffset = Load24(entry + kAddressSize);
         const uint32_t endIp = EndIpAt(db, recordOffset);
         if (slots) slots[i + 1] = MakeAnswerSlot(db, startIp, endIp, recordOffset);
+        if (starts) starts->Add(startIp);
         for (const uint32_t prefix = startIp >> shift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
         ordered &= (startIp <= endIp) & (startIp >= above);
         above = uint64_t{endIp} + 1;
     }
     while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
     FOrdered = ordered;
+    if (ordered && starts) {
+        starts->Finish();
+        FPrefixBounds = {};  // the start table answers alone
+    } else {
+        FStarts = nullptr;
+    }
     if (!ordered) {
         FPrefixBounds = {};
         FRunsBuilt = BuildRunOwners(db);
     }
-    if ((ordered || FRunsBuilt) && tableWanted) BuildTable(db);
-    FBySlots = FTable && FSlotArray;
+    if ((ordered || FRunsBuilt) && tableWanted && !FStarts) BuildTable(db);
+    FBySlots = (FTable || FStarts) && FSlotArray;
     FPrepared.store(true, std::memory_order_release);
 }
 

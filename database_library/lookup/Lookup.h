@@ -9,6 +9,7 @@
 
 #include "lookup/AddressTable.h"
 #include "lookup/AnswerSlot.h"
+#include "lookup/StartTable.h"
 #include "image/Database.h"
 
 namespace norrith {
@@ -28,9 +29,9 @@ public:
     // answer in `answer`. Safe from any thread.
     int32_t Find(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
         if (!FPrepared.load(std::memory_order_acquire) || !FBySlots) return FindSlowly(db, numeric, answer);
-        // The table's candidate is 0 where no record can hold the address,
-        // whose slot holds no address.
-        const uint32_t candidate = FTable->Find(numeric);
+        // The candidate is 0 where no record can hold the address, whose
+        // slot holds no address.
+        const uint32_t candidate = FStarts ? FStarts->Find(numeric, TFetchSlots{Slots()}) : FTable->Find(numeric);
         answer = Slots()[candidate];
         return HoldsAddress(answer, numeric) ? static_cast<int32_t>(candidate) : 0;
     }
@@ -47,6 +48,16 @@ public:
     }
 
 private:
+    // Fetches the slots of the first and the last candidate of a lookup:
+    // the answer's line when the /16 has few records.
+    struct TFetchSlots {
+        const TAnswerSlot* Slots;
+        void operator()(uint32_t below, uint32_t last) const {
+            Prefetch(Slots + below);
+            Prefetch(Slots + last);
+        }
+    };
+    void FindManyByStarts(const uint32_t* numerics, size_t count, int32_t* found, TAnswerSlot* answers) const;
     static bool HoldsAddress(const TAnswerSlot& slot, uint32_t numeric) {
         return slot.First <= numeric && numeric <= slot.Last;
     }
@@ -89,6 +100,9 @@ private:
     // answers come in runs: the candidate record of each address, whose range
     // then says whether it holds it.
     std::unique_ptr<TAddressTable> FTable;
+    // The same for ordered files, in its place: their candidates from the
+    // starts alone, with the slots read beside them.
+    std::unique_ptr<TStartTable> FStarts;
     // Once prepared, when there was memory for it: record i's answer at i,
     // whatever the file's order, and at 0 one that holds no address. Lookups
     // that find the record by any means then answer from it, and confirm the
