@@ -6,8 +6,6 @@
 namespace norrith {
 namespace {
 
-constexpr size_t kTopEntries = (size_t{1} << 16) + 1;
-
 size_t LowsBytes(uint32_t records) { return (size_t{records} + 1 + kVectorLows) * sizeof(uint16_t); }
 
 }  // namespace

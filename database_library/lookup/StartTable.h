@@ -64,6 +64,8 @@ public:
     size_t MemoryBytes() const;
 
 private:
+    static constexpr size_t kTopEntries = (size_t{1} << 16) + 1;
+
     explicit TStartTable(int32_t records) : FRecords(static_cast<uint32_t>(records)) {}
 
     // FTop[h]: how many records start below address h << 16, so the records
