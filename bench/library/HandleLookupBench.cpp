@@ -45,12 +45,15 @@ const norrith_db* Utf8Handle() {
 }
 
 // The record numbers of each address summed, and the first byte of each
-// Region, so that the record is read as a caller reads it.
-uint64_t LookupLoop(const norrith_db* db, const uint32_t* addresses, size_t count) {
+// Region, so that the record is read as a caller reads it; or, without
+// `readText`, the Region's address, the lookup alone: a text is a read of
+// the file that the caller's data decides, which no lookup saves.
+uint64_t LookupLoop(const norrith_db* db, const uint32_t* addresses, size_t count, bool readText = true) {
     uint64_t sum = 0;
     norrith_record r;
     for (size_t i = 0; i < count; ++i)
-        if (norrith_lookup(db, addresses[i], &r)) sum += r.index + static_cast<unsigned char>(r.region[0]);
+        if (norrith_lookup(db, addresses[i], &r))
+            sum += r.index + (readText ? static_cast<unsigned char>(r.region[0]) : reinterpret_cast<uintptr_t>(r.region));
     return sum;
 }
 
@@ -67,9 +70,11 @@ BENCHMARK(BM_NorrithLookupLatency)->UseManualTime()->Unit(benchmark::kMicrosecon
 
 void BM_NorrithLookupIndependent(benchmark::State& state) {
     const norrith_db* db = GbkHandle();
-    InTurns(state, LookupData().Random, [&](const uint32_t* addresses) { return LookupLoop(db, addresses, kTurn); });
+    const bool readText = state.range(0) != 0;
+    InTurns(state, LookupData().Random,
+            [&](const uint32_t* addresses) { return LookupLoop(db, addresses, kTurn, readText); });
 }
-BENCHMARK(BM_NorrithLookupIndependent)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NorrithLookupIndependent)->ArgName("text")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Batches of state.range(0) addresses into one array of records that stays
 // in the caches, as a caller that handles each batch before the next.
@@ -91,10 +96,11 @@ BENCHMARK(BM_NorrithLookupMany)->ArgName("batch")->Arg(64)->Arg(1024)->UseManual
 // A record chosen evenly, then an address in it.
 void BM_NorrithLookupOverRecords(benchmark::State& state) {
     const norrith_db* db = GbkHandle();
+    const bool readText = state.range(0) != 0;
     InTurns(state, LookupData().OverRecords,
-            [&](const uint32_t* addresses) { return LookupLoop(db, addresses, kTurn); });
+            [&](const uint32_t* addresses) { return LookupLoop(db, addresses, kTurn, readText); });
 }
-BENCHMARK(BM_NorrithLookupOverRecords)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NorrithLookupOverRecords)->ArgName("text")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The process-wide database of the six exports, LookupData() having loaded
 // the lookup database into it; its addresses have their octets the other way.
