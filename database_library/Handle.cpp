@@ -47,24 +47,6 @@ void CopyMessage(const char* text, char* buffer, size_t bufferSize) noexcept {
     buffer[length] = '\0';
 }
 
-namespace {
-
-// Record `index` from its answer, with its texts in the handle's encoding.
-void FillAnswer(const norrith_db& handle, int32_t index, const TAnswerSlot& answer, norrith_record& out) {
-    out.index = static_cast<uint32_t>(index);
-    out.first = answer.First;
-    out.last = answer.Last;
-    if (handle.Utf8) {
-        out.region = handle.Utf8->Region(index);
-        out.org = handle.Utf8->Org(index);
-    } else {
-        out.region = SlotText(handle.Database.Image, answer.Region);
-        out.org = SlotText(handle.Database.Image, answer.Org);
-    }
-}
-
-}  // namespace
-
 void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
     const TDatabase& db = handle.Database;
     if (const TAnswerSlot* slot = handle.Lookup.Slot(index)) {
@@ -86,7 +68,7 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
     }
 }
 
-bool LookupRecord(const norrith_db& handle, uint32_t numeric, norrith_record& out) {
+bool LookupRecordOtherwise(const norrith_db& handle, uint32_t numeric, norrith_record& out) {
     TAnswerSlot answer;
     const int32_t found = handle.Lookup.Find(handle.Database, numeric, answer);
     if (found == 0) return false;

@@ -40,9 +40,35 @@ void CopyMessage(const char* text, char* buffer, size_t bufferSize) noexcept;
 // Record `index`, which must exist, with its texts in the handle's encoding.
 void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out);
 
+// LookupRecord for handles whose lookups are not ready, or not by the start
+// table: out of line, so that the usual path saves no registers for it.
+bool LookupRecordOtherwise(const norrith_db& handle, uint32_t numeric, norrith_record& out);
+
+// Record `index` from its answer, with its texts in the handle's encoding.
+inline void FillAnswer(const norrith_db& handle, int32_t index, const TAnswerSlot& answer, norrith_record& out) {
+    out.index = static_cast<uint32_t>(index);
+    out.first = answer.First;
+    out.last = answer.Last;
+    if (handle.Utf8) {
+        out.region = handle.Utf8->Region(index);
+        out.org = handle.Utf8->Org(index);
+    } else {
+        out.region = SlotText(handle.Database.Image, answer.Region);
+        out.org = SlotText(handle.Database.Image, answer.Org);
+    }
+}
+
 // The first record in index order holding `numeric` into `out`, as
-// FillRecord gives it; false when none holds it.
-bool LookupRecord(const norrith_db& handle, uint32_t numeric, norrith_record& out);
+// FillRecord gives it; false when none holds it. Inline: a lookup is a few
+// dozen instructions, and a call's own cost is a good part of that.
+inline bool LookupRecord(const norrith_db& handle, uint32_t numeric, norrith_record& out) {
+    uint32_t candidate;
+    const TAnswerSlot* const slot = handle.Lookup.FindCandidate(numeric, candidate);
+    if (!slot) return LookupRecordOtherwise(handle, numeric, out);
+    if (!TLookup::HoldsAddress(*slot, numeric)) return false;
+    FillAnswer(handle, static_cast<int32_t>(candidate), *slot, out);
+    return true;
+}
 
 // LookupRecord of each of `count` addresses into `out`, where no record
 // holds one, number 0 and empty texts; how many records were found.

@@ -33,12 +33,14 @@ inline TAnswerSlot ReadAnswerSlot(const TDatabase& db, int32_t index) {
     return MakeAnswerSlot(db, StartIpOf(db, index), EndIpAt(db, recordOffset), recordOffset);
 }
 
-// The text at an offset a slot holds.
+// The text at an offset a slot holds. Computed as a mask, not a choice:
+// compilers turn a choice into a branch, which the records without an Org
+// would mispredict.
 inline const char* SlotText(const TDatabaseImage& image, uint32_t offset) {
-    // Both sides computed, so that the choice is a select, not a branch that
-    // records without an Org would mispredict.
-    const char* const text = reinterpret_cast<const char*>(image.Bytes.get()) + offset;
-    return offset < static_cast<uint32_t>(image.Size) ? text : EmptyText;
+    const auto inFile = reinterpret_cast<uintptr_t>(image.Bytes.get()) + offset;
+    const auto empty = reinterpret_cast<uintptr_t>(EmptyText);
+    const uintptr_t isInFile = uintptr_t{0} - (offset < static_cast<uint32_t>(image.Size));
+    return reinterpret_cast<const char*>((inFile & isInFile) | (empty & ~isInFile));
 }
 
 }  // namespace norrith

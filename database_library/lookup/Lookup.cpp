@@ -75,6 +75,15 @@ int32_t TLookup::AnswerFromFile(const TDatabase& db, int32_t found, TAnswerSlot&
     return found;
 }
 
+// Find for unordered files, and before the slots are built or without them.
+int32_t TLookup::FindOtherwise(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
+    if (!FPrepared.load(std::memory_order_acquire) || !FBySlots) return FindSlowly(db, numeric, answer);
+    // A thread may come here the moment before the start table is ready.
+    const uint32_t candidate = FStarts ? FStarts->Find(numeric) : FTable->Find(numeric);
+    answer = Slots()[candidate];
+    return HoldsAddress(answer, numeric) ? static_cast<int32_t>(candidate) : 0;
+}
+
 // What Find does until the table and the slots are built, or without them.
 int32_t TLookup::FindSlowly(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
     if (!PrepareOnce(db)) return AnswerFromFile(db, ScanLookup(db, numeric), answer);
@@ -217,6 +226,7 @@ void TLookup::Prepare(const TDatabase& db) {
     }
     if ((ordered || FRunsBuilt) && tableWanted && !FStarts) BuildTable(db);
     FBySlots = (FTable || FStarts) && FSlotArray;
+    if (FBySlots && FStarts) FReadyStarts.store(FStarts.get(), std::memory_order_release);
     FPrepared.store(true, std::memory_order_release);
 }
 

@@ -28,12 +28,30 @@ public:
     // `numeric` (first octet most significant), or 0; for a record, its
     // answer in `answer`. Safe from any thread.
     int32_t Find(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
-        if (!FPrepared.load(std::memory_order_acquire) || !FBySlots) return FindSlowly(db, numeric, answer);
-        // The candidate is 0 where no record can hold the address, whose
-        // slot holds no address.
-        const uint32_t candidate = FStarts ? FStarts->Find(numeric, TFetchSlots{Slots()}) : FTable->Find(numeric);
-        answer = Slots()[candidate];
-        return HoldsAddress(answer, numeric) ? static_cast<int32_t>(candidate) : 0;
+        uint32_t candidate;
+        if (const TAnswerSlot* const slot = FindCandidate(numeric, candidate)) {
+            answer = *slot;
+            return HoldsAddress(answer, numeric) ? static_cast<int32_t>(candidate) : 0;
+        }
+        return FindOtherwise(db, numeric, answer);
+    }
+
+    // For a caller that would rather not copy the slot: once an ordered
+    // file's lookups are ready, the number of the only record that can hold
+    // `numeric` and its slot, whose range says whether it does (record 0
+    // holds no address). Null before, and for other files: then Find.
+    const TAnswerSlot* FindCandidate(uint32_t numeric, uint32_t& candidate) const {
+        // One pointer says so, so that the lookups of most files test
+        // nothing else.
+        const TStartTable* const starts = FReadyStarts.load(std::memory_order_acquire);
+        if (!starts) return nullptr;
+        const TAnswerSlot* const slots = Slots();
+        candidate = starts->Find(numeric, TFetchSlots{slots});
+        return slots + candidate;
+    }
+
+    static bool HoldsAddress(const TAnswerSlot& slot, uint32_t numeric) {
+        return slot.First <= numeric && numeric <= slot.Last;
     }
 
     // Find of each of `count` addresses into `found` and `answers`, their
@@ -58,9 +76,7 @@ private:
         }
     };
     void FindManyByStarts(const uint32_t* numerics, size_t count, int32_t* found, TAnswerSlot* answers) const;
-    static bool HoldsAddress(const TAnswerSlot& slot, uint32_t numeric) {
-        return slot.First <= numeric && numeric <= slot.Last;
-    }
+    int32_t FindOtherwise(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer);
     int32_t FindSlowly(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer);
     bool PrepareOnce(const TDatabase& db);
     void BuildTable(const TDatabase& db);
@@ -103,6 +119,8 @@ private:
     // The same for ordered files, in its place: their candidates from the
     // starts alone, with the slots read beside them.
     std::unique_ptr<TStartTable> FStarts;
+    // FStarts once prepared with the slots beside it, else null.
+    std::atomic<const TStartTable*> FReadyStarts{nullptr};
     // Once prepared, when there was memory for it: record i's answer at i,
     // whatever the file's order, and at 0 one that holds no address. Lookups
     // that find the record by any means then answer from it, and confirm the
