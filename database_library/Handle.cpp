@@ -78,12 +78,22 @@ bool LookupRecordOtherwise(const norrith_db& handle, uint32_t numeric, norrith_r
 
 size_t LookupRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, norrith_record* out) {
     const TDatabase& db = handle.Database;
-    // Records and their answers first, a chunk at a time, so that the
+    // A GBK handle of an ordered file: each record straight from its slot.
+    size_t holders = 0;
+    if (!handle.Utf8 && handle.Lookup.FindEachReady(numerics, count, [&](size_t k, uint32_t record, const TAnswerSlot& slot) {
+            if (record != 0) {
+                FillGbkAnswer(db.Image, record, slot, out[k]);
+                ++holders;
+            } else {
+                out[k] = {0, 0, 0, EmptyText, EmptyText};
+            }
+        }))
+        return holders;
+    // Otherwise records and their answers first, a chunk at a time, so that the
     // lookups of a chunk overlap their reads; then the chunk's records.
     constexpr size_t kChunk = 256;
     int32_t found[kChunk];
     TAnswerSlot answers[kChunk];
-    size_t holders = 0;
     for (size_t from = 0; from < count; from += kChunk) {
         const size_t n = std::min(kChunk, count - from);
         handle.Lookup.FindMany(db, numerics + from, n, found, answers);

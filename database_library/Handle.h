@@ -44,18 +44,15 @@ void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out);
 // table: out of line, so that the usual path saves no registers for it.
 bool LookupRecordOtherwise(const norrith_db& handle, uint32_t numeric, norrith_record& out);
 
-// Record `index` from its answer, with its texts in the handle's encoding.
+// Record `index` from its answer, with its texts in GBK.
+inline void FillGbkAnswer(const TDatabaseImage& image, uint32_t index, const TAnswerSlot& answer, norrith_record& out) {
+    out = {index, answer.First, answer.Last, SlotText(image, answer.Region), SlotText(image, answer.Org)};
+}
+
+// The same with its texts in the handle's encoding.
 inline void FillAnswer(const norrith_db& handle, int32_t index, const TAnswerSlot& answer, norrith_record& out) {
-    out.index = static_cast<uint32_t>(index);
-    out.first = answer.First;
-    out.last = answer.Last;
-    if (handle.Utf8) {
-        out.region = handle.Utf8->Region(index);
-        out.org = handle.Utf8->Org(index);
-    } else {
-        out.region = SlotText(handle.Database.Image, answer.Region);
-        out.org = SlotText(handle.Database.Image, answer.Org);
-    }
+    if (!handle.Utf8) return FillGbkAnswer(handle.Database.Image, static_cast<uint32_t>(index), answer, out);
+    out = {static_cast<uint32_t>(index), answer.First, answer.Last, handle.Utf8->Region(index), handle.Utf8->Org(index)};
 }
 
 // The first record in index order holding `numeric` into `out`, as

@@ -111,7 +111,11 @@ void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t cou
         for (; i < count; ++i) found[i] = Answer(db, FindIndex(db, numerics[i]), answers[i]);
         return;
     }
-    if (FStarts) return FindManyByStarts(numerics + i, count - i, found + i, answers + i);
+    if (FindEachReady(numerics + i, count - i, [&](size_t k, uint32_t record, const TAnswerSlot& slot) {
+            found[i + k] = static_cast<int32_t>(record);
+            answers[i + k] = slot;
+        }))
+        return;
     // In stages, each over the whole batch, so that the reads of a stage
     // overlap: the candidates from the table; their slots; then each
     // candidate confirmed by its range from what is now in cache.
@@ -124,45 +128,6 @@ void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t cou
         const uint32_t candidate = candidates[k];
         answers[k] = slots[candidate];
         found[k] = HoldsAddress(answers[k], numerics[k]) ? static_cast<int32_t>(candidate) : 0;
-    }
-}
-
-// Each address's reads started well ahead of its turn, in three steps, as
-// each needs the one before: the top table's entry; the lows it points at;
-// the slot of the candidate they give. The candidates wait in `found`.
-void TLookup::FindManyByStarts(const uint32_t* numerics, size_t count, int32_t* found, TAnswerSlot* answers) const {
-    // Far enough for the lines of a few dozen addresses to be in flight;
-    // near enough that they are still in L1 when their turn comes.
-    constexpr size_t kAhead = 8;
-    const TStartTable& starts = *FStarts;
-    const TAnswerSlot* const slots = Slots();
-    const auto fetch = [&](size_t k) { starts.Fetch(numerics[k], [](uint32_t, uint32_t) {}); };
-    const auto candidateOf = [&](size_t k) {
-        const auto candidate = static_cast<int32_t>(starts.Find(numerics[k]));
-        found[k] = candidate;
-        Prefetch(slots + candidate);
-    };
-    const auto answer = [&](size_t k) {
-        const auto candidate = static_cast<uint32_t>(found[k]);
-        answers[k] = slots[candidate];
-        found[k] = HoldsAddress(answers[k], numerics[k]) ? static_cast<int32_t>(candidate) : 0;
-    };
-    // The first addresses' steps each over all of them, so that their reads
-    // overlap as well.
-    for (size_t k = 0; k < std::min(count, 3 * kAhead); ++k) starts.FetchTop(numerics[k]);
-    for (size_t k = 0; k < std::min(count, 2 * kAhead); ++k) fetch(k);
-    for (size_t k = 0; k < std::min(count, kAhead); ++k) candidateOf(k);
-    size_t i = 0;
-    for (; i + 3 * kAhead < count; ++i) {
-        starts.FetchTop(numerics[i + 3 * kAhead]);
-        fetch(i + 2 * kAhead);
-        candidateOf(i + kAhead);
-        answer(i);
-    }
-    for (; i < count; ++i) {
-        if (i + 2 * kAhead < count) fetch(i + 2 * kAhead);
-        if (i + kAhead < count) candidateOf(i + kAhead);
-        answer(i);
     }
 }
 

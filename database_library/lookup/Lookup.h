@@ -2,7 +2,9 @@
 // holds it, on every file, ordered or not.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -50,6 +52,52 @@ public:
         return slots + candidate;
     }
 
+    // Once FindCandidate answers: `take(k, record or 0, its slot)` for each
+    // of `count` addresses in turn, the reads of the addresses ahead started
+    // well before their turn, in three steps, as each needs the one before:
+    // the top table's entry; the lows it points at; the slot of the
+    // candidate they give. False, taking nothing, before.
+    template <class TTake>
+    bool FindEachReady(const uint32_t* numerics, size_t count, TTake&& take) const {
+        const TStartTable* const starts = FReadyStarts.load(std::memory_order_acquire);
+        if (!starts) return false;
+        // Far enough for the lines of a few dozen addresses to be in flight;
+        // near enough that they are still in L1 when their turn comes.
+        constexpr size_t kAhead = 8;
+        constexpr size_t kRing = 2 * kAhead;  // candidates waiting for their slots
+        uint32_t candidates[kRing];
+        const TAnswerSlot* const slots = Slots();
+        const auto fetch = [&](size_t k) { starts->Fetch(numerics[k], [](uint32_t, uint32_t) {}); };
+        const auto candidateOf = [&](size_t k) {
+            const uint32_t candidate = starts->Find(numerics[k]);
+            candidates[k % kRing] = candidate;
+            Prefetch(slots + candidate);
+        };
+        const auto answer = [&](size_t k) {
+            const uint32_t candidate = candidates[k % kRing];
+            const TAnswerSlot& slot = slots[candidate];
+            take(k, HoldsAddress(slot, numerics[k]) ? candidate : 0, slot);
+        };
+        // The first addresses' steps each over all of them, so that their
+        // reads overlap as well.
+        for (size_t k = 0; k < std::min(count, 3 * kAhead); ++k) starts->FetchTop(numerics[k]);
+        for (size_t k = 0; k < std::min(count, 2 * kAhead); ++k) fetch(k);
+        for (size_t k = 0; k < std::min(count, kAhead); ++k) candidateOf(k);
+        size_t i = 0;
+        for (; i + 3 * kAhead < count; ++i) {
+            starts->FetchTop(numerics[i + 3 * kAhead]);
+            fetch(i + 2 * kAhead);
+            candidateOf(i + kAhead);
+            answer(i);
+        }
+        for (; i < count; ++i) {
+            if (i + 2 * kAhead < count) fetch(i + 2 * kAhead);
+            if (i + kAhead < count) candidateOf(i + kAhead);
+            answer(i);
+        }
+        return true;
+    }
+
     static bool HoldsAddress(const TAnswerSlot& slot, uint32_t numeric) {
         return slot.First <= numeric && numeric <= slot.Last;
     }
@@ -75,7 +123,6 @@ private:
             Prefetch(Slots + last);
         }
     };
-    void FindManyByStarts(const uint32_t* numerics, size_t count, int32_t* found, TAnswerSlot* answers) const;
     int32_t FindOtherwise(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer);
     int32_t FindSlowly(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer);
     bool PrepareOnce(const TDatabase& db);
