@@ -3,7 +3,8 @@
 // the top 16 bits of the address (256 KiB, which mostly stays in L2) points
 // at the bucket of that /16, which holds the low 16 bits of the starts of
 // the runs that begin inside it beside their owners. A couple of vector
-// compares pick the run.
+// compares pick the run. Lookups use it for files whose ranges are out of
+// order or overlap; ordered files need no owners (StartTable.h).
 #pragma once
 
 #include <cstddef>
