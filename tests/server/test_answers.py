@@ -2,7 +2,10 @@
 library's, as `norrith lookup` and `norrith search --format json` give them."""
 import ipaddress
 import json
+import re
+import socket
 import subprocess
+import time
 
 import pytest
 
@@ -118,7 +121,6 @@ def test_database_names_the_release(server, database):
 
 
 def test_keep_alive_and_pipelining(server):
-    import socket
     with socket.create_connection(("127.0.0.1", server.port), timeout=10) as s:
         s.sendall(b"GET /v1/ip/1.0.0.1 HTTP/1.1\r\nHost: x\r\n\r\n"
                   b"GET /v1/ip/10.0.0.1 HTTP/1.1\r\nHost: x\r\n\r\n"
@@ -130,3 +132,72 @@ def test_keep_alive_and_pipelining(server):
             data += chunk
     bodies = [json.loads(part.split(b"\r\n\r\n", 1)[1]) for part in data.split(b"HTTP/1.1 ")[1:]]
     assert [b.get("index") for b in bodies] == [2, 4, None]
+
+
+def read_answers(s, count):
+    """The bodies of `count` answers read from socket `s`, by their Content-Length."""
+    data, bodies = b"", []
+    while len(bodies) < count:
+        head_end = data.find(b"\r\n\r\n")
+        if head_end >= 0:
+            head = data[:head_end].decode("latin-1")
+            length = int(re.search(r"(?im)^content-length: *(\d+)", head).group(1))
+            if len(data) >= head_end + 4 + length:
+                if not head.startswith("HTTP/1.1 100"):
+                    bodies.append(json.loads(data[head_end + 4:head_end + 4 + length]))
+                data = data[head_end + 4 + length:]
+                continue
+        chunk = s.recv(65536)
+        assert chunk, data
+        data += chunk
+    return bodies
+
+
+BATCH = json.dumps(["1.0.0.1", "10.0.0.1"]).encode()
+POST = b"POST /v1/ip HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n%s" % (len(BATCH), BATCH)
+GET = b"GET /v1/ip/1.0.0.1 HTTP/1.1\r\nHost: x\r\n\r\n"
+
+
+@pytest.mark.parametrize("pieces", [
+    [GET[:5], GET[5:30], GET[30:]],                          # the request line and headers cut anywhere
+    [GET[:-2], GET[-2:]],                                    # the blank line last
+    [POST[:POST.index(b"\r\n\r\n") + 4], POST[POST.index(b"\r\n\r\n") + 4:]],  # the body after the headers
+    [POST[:-5], POST[-5:]],                                  # the body cut
+    [GET + POST[:20], POST[20:] + GET[:10], GET[10:]],       # pipelined, each cut across the next
+])
+def test_requests_that_arrive_in_pieces(server, pieces):
+    with socket.create_connection(("127.0.0.1", server.port), timeout=10) as s:
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        for piece in pieces:
+            s.sendall(piece)
+            time.sleep(0.05)
+        count = b"".join(pieces).count(b"HTTP/1.1\r\n")
+        bodies = read_answers(s, count)
+    for body in bodies:
+        assert body == server.get("/v1/ip/1.0.0.1")[2] or [a.get("index") for a in body] == [2, 4]
+
+
+def test_expect_100_continue(server):
+    with socket.create_connection(("127.0.0.1", server.port), timeout=10) as s:
+        head = POST[:POST.index(b"\r\n\r\n")] + b"\r\nExpect: 100-continue\r\n\r\n"
+        s.sendall(head)
+        assert s.recv(65536).startswith(b"HTTP/1.1 100 Continue\r\n")
+        s.sendall(BATCH + GET)
+        batch, single = read_answers(s, 2)
+    assert [a.get("index") for a in batch] == [2, 4]
+    assert single == server.get("/v1/ip/1.0.0.1")[2]
+
+
+def test_large_answer_to_a_slow_reader(start_server, database):
+    # An answer far larger than the socket takes at once is sent in parts
+    # as the client reads, and the connection goes on after it.
+    server = start_server(database)
+    batch = json.dumps(["1.0.0.1"] * 1000).encode()
+    with socket.socket() as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.settimeout(10)
+        s.connect(("127.0.0.1", server.port))
+        s.sendall(b"POST /v1/ip HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n%s" % (len(batch), batch) + GET)
+        time.sleep(0.3)
+        answers, single = read_answers(s, 2)
+    assert len(answers) == 1000 and all(a == single for a in answers)

@@ -2,7 +2,8 @@
 
 #include <boost/asio/error.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/read.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/core/string.hpp>
 #include <algorithm>
@@ -23,6 +24,9 @@ HttpSession::HttpSession(asio::ip::tcp::socket socket, Worker& worker)
     : FSocket(std::move(socket)), FWorker(worker) {
     FContinue.version(11);
     FContinue.result(http::status::continue_);
+    // Answers are sent at once where the socket takes them (see Write).
+    beast::error_code ignored;
+    FSocket.non_blocking(true, ignored);
 }
 
 HttpSession::~HttpSession() { FWorker.Unregister(this); }
@@ -56,34 +60,61 @@ void HttpSession::ReadNext() {
     FParser.emplace(std::piecewise_construct, std::make_tuple(), std::make_tuple(ArenaAllocator<char>(FArena)));
     FParser->header_limit(kHeaderLimit);
     FParser->body_limit(FWorker.Limits().MaxBody);
-    http::async_read_header(FSocket, FBuffer, *FParser,
-                            [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                self->OnHeader(error);
-                            });
+    if (FBuffer.size() == 0) return Receive();
+    // A pipelined request already here waits behind the connections that
+    // are ready now: each gets one answer a turn, so none waits on another
+    // that sends many at once.
+    asio::post(FSocket.get_executor(), [self = shared_from_this()] { self->Parse(); });
 }
 
-void HttpSession::OnHeader(beast::error_code error) {
-    if (error) return OnRequestError(error);
-    FWaitingForRequest = false;
-    if (FParser->is_done()) return Respond();
-    // A client that asks first (curl does for larger bodies) gets its go-ahead.
-    const auto expect = FParser->get()[http::field::expect];
-    FDeadline = std::chrono::steady_clock::now() + kBodyTimeout;
-    if (beast::iequals(expect, "100-continue")) {
-        http::async_write(FSocket, FContinue, [self = shared_from_this()](beast::error_code written, std::size_t) {
-            if (written) return self->Close();
-            self->ReadBody();
-        });
-        return;
-    }
-    ReadBody();
-}
-
-void HttpSession::ReadBody() {
-    http::async_read(FSocket, FBuffer, *FParser, [self = shared_from_this()](beast::error_code error, std::size_t) {
-        if (error) return self->OnRequestError(error);
-        self->Respond();
+void HttpSession::Receive() {
+    const std::size_t size = beast::read_size(FBuffer, 64 * 1024);
+    FSocket.async_read_some(FBuffer.prepare(size), [self = shared_from_this()](beast::error_code error,
+                                                                               std::size_t bytes) {
+        self->OnReceived(error, bytes);
     });
+}
+
+void HttpSession::OnReceived(beast::error_code error, std::size_t bytes) {
+    FBuffer.commit(bytes);
+    if (error == asio::error::eof) {
+        // The client closed: between requests, a plain end; within one, a
+        // request cut short.
+        if (!FParser->got_some() && FBuffer.size() == 0) return OnRequestError(http::error::end_of_stream);
+        return OnRequestError(http::error::partial_message);
+    }
+    if (error) return OnRequestError(error);
+    Parse();
+}
+
+void HttpSession::Parse() {
+    while (FBuffer.size() > 0) {
+        beast::error_code error;
+        const std::size_t used = FParser->put(FBuffer.data(), error);
+        FBuffer.consume(used);
+        if (error == http::error::need_more) break;
+        if (error) return OnRequestError(error);
+        if (FParser->is_done()) {
+            FWaitingForRequest = false;
+            return Respond();
+        }
+        if (FWaitingForRequest && FParser->is_header_done()) {
+            FWaitingForRequest = false;
+            FDeadline = std::chrono::steady_clock::now() + kBodyTimeout;
+            // A client that asks first (curl does for larger bodies) gets
+            // its go-ahead.
+            if (beast::iequals(FParser->get()[http::field::expect], "100-continue")) {
+                http::async_write(FSocket, FContinue,
+                                  [self = shared_from_this()](beast::error_code written, std::size_t) {
+                                      if (written) return self->Close();
+                                      self->Parse();
+                                  });
+                return;
+            }
+        }
+        if (used == 0) break;
+    }
+    Receive();
 }
 
 void HttpSession::OnRequestError(beast::error_code error) {
@@ -133,8 +164,21 @@ void HttpSession::Write(bool keepAlive) {
     AppendResponseHead(FHead, FReply, FWorker.Date(), keepAlive, FHttp10,
                        FSendCors ? std::string_view(FWorker.Limits().CorsOrigin) : std::string_view());
     FDeadline = FBegun + kBodyTimeout;
+    // Most answers fit in the socket's buffer: sent here, they go out
+    // without a trip through the loop, and the next read begins at once.
     const std::array<asio::const_buffer, 2> answer{asio::buffer(FHead), asio::buffer(FReply.Body)};
-    asio::async_write(FSocket, answer, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+    beast::error_code error;
+    const std::size_t sent = FSocket.write_some(answer, error);
+    if (error == asio::error::would_block) return WriteRest(0, keepAlive);
+    if (error || sent == FHead.size() + FReply.Body.size()) return OnWritten(error, keepAlive);
+    WriteRest(sent, keepAlive);
+}
+
+void HttpSession::WriteRest(std::size_t sent, bool keepAlive) {
+    const std::size_t fromHead = std::min(sent, FHead.size());
+    const std::array<asio::const_buffer, 2> rest{asio::buffer(FHead) + fromHead,
+                                                 asio::buffer(FReply.Body) + (sent - fromHead)};
+    asio::async_write(FSocket, rest, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
         self->OnWritten(error, keepAlive);
     });
 }

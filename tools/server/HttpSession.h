@@ -52,14 +52,18 @@ public:
 
 private:
     void ReadNext();
-    void OnHeader(boost::beast::error_code error);
-    void ReadBody();
+    // Reads more of the request; the parser is fed by Parse, not by Beast's
+    // composed reads, so that a request already in the buffer costs no read.
+    void Receive();
+    void OnReceived(boost::beast::error_code error, std::size_t bytes);
+    void Parse();
     void OnRequestError(boost::beast::error_code error);
     void Respond();
     // An answer of our own to a request the parser refused; the connection
     // closes after it.
     void Refuse(unsigned status, std::string_view code, std::string_view why);
     void Write(bool keepAlive);
+    void WriteRest(std::size_t sent, bool keepAlive);
     void OnWritten(boost::beast::error_code error, bool keepAlive);
     // After a refusal: no more answers, but what the client still sends is
     // read and dropped for a while, so that closing with it unread does not

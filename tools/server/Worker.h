@@ -67,7 +67,9 @@ private:
     void Accept(boost::asio::ip::tcp::acceptor& acceptor);
     void Sweep();
 
-    boost::asio::io_context FContext{1};
+    // One thread runs the loop, and only it touches the sockets; other
+    // threads only post to it (Publish, Stop) or stop it, which stay locked.
+    boost::asio::io_context FContext{BOOST_ASIO_CONCURRENCY_HINT_UNSAFE_IO};
     std::vector<std::unique_ptr<boost::asio::ip::tcp::acceptor>> FAcceptors;
     Router FRouter;
     MetricsShard& FShard;
