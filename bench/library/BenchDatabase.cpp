@@ -124,19 +124,6 @@ const std::string& BenchDatabaseBytes(BenchLayout layout) {
     return bytes;
 }
 
-TBenchFile::TBenchFile(const std::string& bytes) {
-    static int made = 0;
-    FPath = (std::filesystem::temp_directory_path() /
-             ("norrith-bench-" + std::to_string(getpid()) + "-" + std::to_string(made++) + ".dat"))
-                .string();
-    std::ofstream(FPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-TBenchFile::~TBenchFile() {
-    std::error_code ec;
-    std::filesystem::remove(FPath, ec);
-}
-
 BenchLayout LookupLayout() {
     static const BenchLayout layout = [] {
         const char* chosen = std::getenv("NORRITH_BENCH_LOOKUP");

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace bench {
 
 // How the records hold their texts.
@@ -49,16 +51,14 @@ std::unique_ptr<char[]> ReadWhole(const std::string& path);
 // Loads the file at `path` unless the last call loaded it already.
 void LoadBenchFile(const std::string& path);
 
-// A file removed when the object goes.
+// A file in a folder of its own, both removed when the object goes.
 class TBenchFile {
 public:
-    explicit TBenchFile(const std::string& bytes);
-    ~TBenchFile();
-    TBenchFile(const TBenchFile&) = delete;
-    TBenchFile& operator=(const TBenchFile&) = delete;
+    explicit TBenchFile(const std::string& bytes) : FPath(FFolder.Write("bench.dat", bytes)) {}
     const std::string& Path() const { return FPath; }
 
 private:
+    TempFolder FFolder;
     std::string FPath;
 };
 

@@ -57,8 +57,8 @@ TRun RunTool(std::vector<std::string> args) {
     return run;
 }
 
-const toolbench::TempFolder& Folder() {
-    static const toolbench::TempFolder folder;
+const bench::TempFolder& Folder() {
+    static const bench::TempFolder folder;
     return folder;
 }
 

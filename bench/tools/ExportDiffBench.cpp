@@ -38,8 +38,8 @@ std::string SampleLikeDatabase(int records, int changed, unsigned seed) {
     return qqwry::BuildDatabase(list);
 }
 
-const toolbench::TempFolder& Files() {
-    static const toolbench::TempFolder folder;
+const bench::TempFolder& Files() {
+    static const bench::TempFolder folder;
     return folder;
 }
 

@@ -59,7 +59,7 @@ public:
     const std::string& Addresses() const { return FAddresses; }
 
 private:
-    toolbench::TempFolder FFolder;
+    bench::TempFolder FFolder;
     std::string FDatabase;
     std::string FAddresses;
 };

@@ -48,7 +48,7 @@ using toolbench::Seconds;
 
 // The database, written once for the benchmarks that run on it.
 const std::string& DatabasePath() {
-    static const toolbench::TempFolder folder;
+    static const bench::TempFolder folder;
     static const std::string path = folder.Write("db.dat", SampleLikeDatabase());
     return path;
 }

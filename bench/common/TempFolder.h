@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace toolbench {
+namespace bench {
 
 class TempFolder {
 public:
@@ -41,4 +41,4 @@ private:
     std::filesystem::path FDir;
 };
 
-}  // namespace toolbench
+}  // namespace bench
