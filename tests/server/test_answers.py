@@ -4,6 +4,7 @@ import ipaddress
 import json
 import re
 import socket
+import struct
 import subprocess
 import time
 
@@ -186,6 +187,28 @@ def test_expect_100_continue(server):
         batch, single = read_answers(s, 2)
     assert [a.get("index") for a in batch] == [2, 4]
     assert single == server.get("/v1/ip/1.0.0.1")[2]
+
+
+@pytest.mark.parametrize("part", [
+    GET[:10],                                    # within the request line
+    POST[:POST.index(b"\r\n\r\n") + 4],          # the headers, no body
+    POST[:-5],                                   # half a body
+    GET + POST[:-5],                             # after an answer, within the next request
+])
+def test_a_client_gone_halfway_leaves_the_others_served(server, part):
+    # Gone by a plain close and by a reset, with part of a request sent;
+    # meanwhile another client's connection is open.
+    with socket.create_connection(("127.0.0.1", server.port), timeout=10) as other:
+        for reset in (False, True):
+            s = socket.create_connection(("127.0.0.1", server.port), timeout=10)
+            if reset:
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            s.sendall(part)
+            time.sleep(0.05)
+            s.close()
+        other.sendall(GET)
+        assert read_answers(other, 1)[0] == server.get("/v1/ip/1.0.0.1")[2]
+    assert server.get("/healthz")[0] == 200
 
 
 def test_large_answer_to_a_slow_reader(start_server, database):
