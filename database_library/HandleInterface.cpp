@@ -116,7 +116,11 @@ NORRITH_API bool NORRITH_CDECL norrith_get(const norrith_db* db, uint32_t index,
 }
 
 NORRITH_API bool NORRITH_CDECL norrith_lookup(const norrith_db* db, uint32_t address, norrith_record* out) {
-    return db && out && norrith::LookupRecord(*db, address, *out);
+    // Two tests, not one of both: what compilers make of `db && out` costs
+    // a lookup a few instructions more.
+    if (!db) return false;
+    if (!out) return false;
+    return norrith::LookupRecord(*db, address, *out);
 }
 
 NORRITH_API size_t NORRITH_CDECL norrith_lookup_many(const norrith_db* db, const uint32_t* addresses, size_t count,

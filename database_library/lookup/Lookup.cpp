@@ -75,10 +75,12 @@ int32_t TLookup::AnswerFromFile(const TDatabase& db, int32_t found, TAnswerSlot&
     return found;
 }
 
-// Find for unordered files, and before the slots are built or without them.
+// Find for unordered files, for addresses in a /16 of many records, and
+// before the slots are built or without them.
 int32_t TLookup::FindOtherwise(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
     if (!FPrepared.load(std::memory_order_acquire) || !FBySlots) return FindSlowly(db, numeric, answer);
-    // A thread may come here the moment before the start table is ready.
+    // A thread may come here the moment before the start table is ready,
+    // and any thread for an address in a crowded /16.
     const uint32_t candidate = FStarts ? FStarts->Find(numeric) : FTable->Find(numeric);
     answer = Slots()[candidate];
     return HoldsAddress(answer, numeric) ? static_cast<int32_t>(candidate) : 0;

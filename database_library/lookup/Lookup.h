@@ -31,7 +31,8 @@ public:
     // answer in `answer`. Safe from any thread.
     int32_t Find(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
         uint32_t candidate;
-        if (const TAnswerSlot* const slot = FindCandidate(numeric, candidate)) {
+        const TAnswerSlot* slot;
+        if (FindCandidate(numeric, candidate, slot)) {
             answer = *slot;
             return HoldsAddress(answer, numeric) ? static_cast<int32_t>(candidate) : 0;
         }
@@ -41,15 +42,18 @@ public:
     // For a caller that would rather not copy the slot: once an ordered
     // file's lookups are ready, the number of the only record that can hold
     // `numeric` and its slot, whose range says whether it does (record 0
-    // holds no address). Null before, and for other files: then Find.
-    const TAnswerSlot* FindCandidate(uint32_t numeric, uint32_t& candidate) const {
+    // holds no address). False before, for other files and for the few
+    // addresses in a /16 of many records: then Find. Meant to be inlined
+    // into the caller, whose code then keeps few values at hand.
+    bool FindCandidate(uint32_t numeric, uint32_t& candidate, const TAnswerSlot*& slot) const {
         // One pointer says so, so that the lookups of most files test
         // nothing else.
         const TStartTable* const starts = FReadyStarts.load(std::memory_order_acquire);
-        if (!starts) return nullptr;
+        if (!starts) return false;
         const TAnswerSlot* const slots = Slots();
-        candidate = starts->Find(numeric, TFetchSlots{slots});
-        return slots + candidate;
+        if (!starts->FindAmongFew(numeric, TFetchSlots{slots}, candidate)) return false;
+        slot = slots + candidate;
+        return true;
     }
 
     // Once FindCandidate answers: `take(k, record or 0, its slot)` for each

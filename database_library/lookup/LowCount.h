@@ -46,18 +46,27 @@ inline uint32_t CountLowsPortable(const uint16_t* lows, uint32_t n, uint16_t low
     return skipped + count;
 }
 
-// The same with two vector compares. Reads kVectorLows lows from `lows`
-// whatever `n` is.
-inline uint32_t CountLows(const uint16_t* lows, uint32_t n, uint16_t low) {
+// The same for at most kVectorLows lows, with two vector compares. Reads
+// kVectorLows lows from `lows` whatever `n` is.
+inline uint32_t CountFewLows(const uint16_t* lows, uint32_t n, uint16_t low) {
 #if defined(__SSE2__)
-    const uint32_t skipped = n > kVectorLows ? HalveLows(lows, n, low) : 0;
     const __m128i key = _mm_set1_epi16(static_cast<short>(low ^ kLowBias));
     const __m128i first = _mm_cmpgt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lows)), key);
     const __m128i second = _mm_cmpgt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lows + 8)), key);
     // One bit a lane: the lanes above `low` come after those that are
     // not, and the bit at n stands for the end of the lows.
     const auto above = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first, second))) | 1u << n;
-    return skipped + static_cast<uint32_t>(std::countr_zero(above));
+    return static_cast<uint32_t>(std::countr_zero(above));
+#else
+    return CountLowsPortable(lows, n, low);
+#endif
+}
+
+// CountLowsPortable by vector compares where the target has them.
+inline uint32_t CountLows(const uint16_t* lows, uint32_t n, uint16_t low) {
+#if defined(__SSE2__)
+    const uint32_t skipped = n > kVectorLows ? HalveLows(lows, n, low) : 0;
+    return skipped + CountFewLows(lows, n, low);
 #else
     return CountLowsPortable(lows, n, low);
 #endif

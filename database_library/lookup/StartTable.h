@@ -47,6 +47,20 @@ public:
     uint32_t Find(uint32_t address) const {
         return Find(address, [](uint32_t, uint32_t) {});
     }
+    // Find where the address's /16 holds at most kVectorLows starts, as
+    // most do; false, with `alongside` called, for the rest. Without the
+    // halving that a crowded /16 takes, a caller's code keeps fewer values
+    // at hand.
+    template <class TAlongside>
+    bool FindAmongFew(uint32_t address, TAlongside&& alongside, uint32_t& found) const {
+        const uint32_t* const top = FTop + (address >> 16);
+        const uint32_t below = top[0];
+        const uint32_t last = top[1];
+        alongside(below, last);
+        if (last - below > kVectorLows) return false;
+        found = below + CountFewLows(FLows + below + 1, last - below, static_cast<uint16_t>(address));
+        return true;
+    }
     // Find by the portable count, for the tests to compare.
     uint32_t FindPortable(uint32_t address) const;
 

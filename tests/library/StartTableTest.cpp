@@ -34,7 +34,11 @@ void ExpectSameAnswers(const std::vector<uint32_t>& starts) {
         // What a lookup fetches beside the lows must hold the answer.
         uint32_t below = 0, last = 0;
         const uint32_t found = table->Find(address, [&](uint32_t b, uint32_t l) { below = b, last = l; });
-        const bool right = found == expected && table->FindPortable(address) == expected && below <= found && found <= last;
+        // Only crowded /16s are left to Find.
+        uint32_t amongFew = 0;
+        const bool few = table->FindAmongFew(address, [](uint32_t, uint32_t) {}, amongFew);
+        const bool right = found == expected && table->FindPortable(address) == expected && below <= found &&
+                           found <= last && few == (last - below <= norrith::kVectorLows) && (!few || amongFew == expected);
         EXPECT_TRUE(right) << "address " << std::hex << address << ": expected " << std::dec << expected << ", Find "
                            << found << " in " << below << ".." << last << ", FindPortable "
                            << table->FindPortable(address);
