@@ -76,6 +76,13 @@ bool LookupRecordOtherwise(const norrith_db& handle, uint32_t numeric, norrith_r
     return true;
 }
 
+namespace {
+
+// A batch's answer where no record holds the address.
+norrith_record NoRecord() { return {0, 0, 0, EmptyText, EmptyText}; }
+
+}  // namespace
+
 size_t LookupRecords(const norrith_db& handle, const uint32_t* numerics, size_t count, norrith_record* out) {
     const TDatabase& db = handle.Database;
     // A GBK handle of an ordered file: each record straight from its slot.
@@ -85,7 +92,7 @@ size_t LookupRecords(const norrith_db& handle, const uint32_t* numerics, size_t 
                 FillGbkAnswer(db.Image, record, slot, out[k]);
                 ++holders;
             } else {
-                out[k] = {0, 0, 0, EmptyText, EmptyText};
+                out[k] = NoRecord();
             }
         }))
         return holders;
@@ -106,7 +113,7 @@ size_t LookupRecords(const norrith_db& handle, const uint32_t* numerics, size_t 
                 FillAnswer(handle, found[i], answers[i], out[from + i]);
                 ++holders;
             } else {
-                out[from + i] = {0, 0, 0, EmptyText, EmptyText};
+                out[from + i] = NoRecord();
             }
         }
     }

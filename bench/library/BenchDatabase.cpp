@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <iconv.h>
 #include <random>
 #include <stdexcept>

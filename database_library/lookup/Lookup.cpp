@@ -142,8 +142,6 @@ void TLookup::Prepare(const TDatabase& db) {
     const int prefixBits = std::clamp(static_cast<int>(std::bit_width(static_cast<uint32_t>(db.RecordCount))) - 1, 1, 16);
     const uint32_t prefixes = 1u << prefixBits;
     FPrefixShift = 32 - prefixBits;
-    FPrefixBounds.assign(prefixes + 1, 0);
-    int32_t* const bounds = FPrefixBounds.data();
     const int32_t count = db.RecordCount;
     // Without the memory for them, answers are read from the file as before.
     // A 32-bit process cannot hold the slots of the largest files.
@@ -161,6 +159,10 @@ void TLookup::Prepare(const TDatabase& db) {
     // Kept if the file turns out ordered.
     if (tableWanted) FStarts = TStartTable::Allocate(count);
     TStartTable* const starts = FStarts.get();
+    // The prefix bounds serve only an ordered file without a start table:
+    // with one, either it answers or the file is unordered and neither stays.
+    if (!starts) FPrefixBounds.assign(prefixes + 1, 0);
+    int32_t* const bounds = FPrefixBounds.data();
     const auto none = static_cast<uint32_t>(db.Image.Size);
     if (slots) slots[0] = {1, 0, none, none};
     // The loader checked that the whole index lies in the file.
@@ -174,19 +176,20 @@ void TLookup::Prepare(const TDatabase& db) {
         const uint32_t recordOffset = Load24(entry + kAddressSize);
         const uint32_t endIp = EndIpAt(db, recordOffset);
         if (slots) slots[i + 1] = MakeAnswerSlot(db, startIp, endIp, recordOffset);
-        if (starts) starts->Add(startIp);
-        for (const uint32_t prefix = startIp >> shift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
+        if (starts)
+            starts->Add(startIp);
+        else
+            for (const uint32_t prefix = startIp >> shift; nextPrefix <= prefix; ++nextPrefix) bounds[nextPrefix] = i;
         ordered &= (startIp <= endIp) & (startIp >= above);
         above = uint64_t{endIp} + 1;
     }
-    while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
+    if (!starts)
+        while (nextPrefix <= prefixes) bounds[nextPrefix++] = count;
     FOrdered = ordered;
-    if (ordered && starts) {
+    if (ordered && starts)
         starts->Finish();
-        FPrefixBounds = {};  // the start table answers alone
-    } else {
+    else
         FStarts = nullptr;
-    }
     if (!ordered) {
         FPrefixBounds = {};
         FRunsBuilt = BuildRunOwners(db);
