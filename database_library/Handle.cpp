@@ -33,6 +33,15 @@ std::unique_ptr<norrith_db> OpenFileHandle(const char* path, unsigned flags, voi
     return Finish(std::move(handle), flags, path);
 }
 
+#if !defined(_WIN32)
+std::unique_ptr<norrith_db> OpenMappedFileHandle(int descriptor, const char* name, unsigned flags,
+                                                 const TMappedPages& mapped) {
+    auto handle = std::make_unique<norrith_db>();
+    if (!MapFileImage(descriptor, name, handle->Database.Image, mapped)) return nullptr;
+    return Finish(std::move(handle), flags, name);
+}
+#endif
+
 std::unique_ptr<norrith_db> OpenMemoryHandle(const void* bytes, size_t size, unsigned flags) {
     constexpr const char* kName = "(memory)";
     auto handle = std::make_unique<norrith_db>();

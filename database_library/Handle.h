@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "image/Database.h"
+#include "image/ImageSource.h"
 #include "lookup/Lookup.h"
 #include "search/TextSearch.h"
 #include "texts/Utf8Texts.h"
@@ -29,6 +30,13 @@ namespace norrith {
 // and for a UTF-8 handle whose texts would take too much memory (TooLarge).
 // `opened` is called once the file is open.
 std::unique_ptr<norrith_db> OpenFileHandle(const char* path, unsigned flags, void (*opened)() = nullptr);
+
+#if !defined(_WIN32)
+// The same for the file open at `descriptor`, over the file's own pages
+// where the system maps them (MapFileImage), which the caller keeps steady.
+std::unique_ptr<norrith_db> OpenMappedFileHandle(int descriptor, const char* name, unsigned flags,
+                                                 const TMappedPages& mapped);
+#endif
 
 // The same for bytes in memory, which are copied.
 std::unique_ptr<norrith_db> OpenMemoryHandle(const void* bytes, size_t size, unsigned flags);

@@ -11,6 +11,7 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -39,6 +40,11 @@ constexpr int kEndedEarly = EIO;
 class TFileReader {
 public:
     explicit TFileReader(const char* path);
+#if !defined(_WIN32)
+    // The file open at `descriptor`, which stays the caller's; `name` for
+    // the errors.
+    TFileReader(int descriptor, const char* name);
+#endif
     ~TFileReader();
     TFileReader(const TFileReader&) = delete;
     TFileReader& operator=(const TFileReader&) = delete;
@@ -47,12 +53,17 @@ public:
     size_t Read(uint8_t* buffer, size_t count);  // 0 at the end or on an error
     // Why the last Read gave 0: the errno of a failed read, or kEndedEarly.
     int ReadFailure() const { return FReadFailure; }
+#if !defined(_WIN32)
+    int Descriptor() const { return FHandle; }
+#endif
 
 private:
 #if defined(_WIN32)
     HANDLE FHandle;
 #else
+    void RequireRegular(const char* name);
     int FHandle;
+    bool FOwned = true;
 #endif
     int FReadFailure = kEndedEarly;
 };
@@ -82,18 +93,28 @@ TFileReader::TFileReader(const char* path) {
     // regular files are read.
     FHandle = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (FHandle < 0) FailToOpen(path, errno);
+    RequireRegular(path);
+}
+
+TFileReader::TFileReader(int descriptor, const char* name) : FHandle(descriptor), FOwned(false) {
+    RequireRegular(name);
+}
+
+void TFileReader::RequireRegular(const char* name) {
     struct stat info;
     const bool known = fstat(FHandle, &info) == 0;
     if (!known || !S_ISREG(info.st_mode)) {
         // What reading it would have said: EISDIR for a folder; for a FIFO
         // or a device, which is no file to read whole, EINVAL.
         const int why = !known ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        close(FHandle);
-        FailToOpen(path, why);
+        if (FOwned) close(FHandle);
+        FailToOpen(name, why);
     }
 }
 
-TFileReader::~TFileReader() { close(FHandle); }
+TFileReader::~TFileReader() {
+    if (FOwned) close(FHandle);
+}
 
 int64_t TFileReader::Size() const {
     struct stat info;
@@ -135,10 +156,10 @@ bool HeaderOfSizePasses(const uint8_t* header, int64_t size) {
     return HeaderPasses(header, size, firstIndex, lastIndex);
 }
 
-}  // namespace
-
-bool ReadFileImage(const char* path, TDatabaseImage& image, void (*opened)()) {
-    TFileReader file(path);
+// Opens `path` and reads its header into `header`: the file's size, or -1
+// when the header breaks a rule.
+int64_t OpenChecked(TFileReader& file, uint8_t (&header)[kHeaderSize], size_t& headerBytes, const char* path,
+                    void (*opened)()) {
     if (opened) opened();
     const int64_t size = file.Size();
     if (size < 0) {
@@ -146,18 +167,65 @@ bool ReadFileImage(const char* path, TDatabaseImage& image, void (*opened)()) {
         Fail(TKind::ReadError, "Stream read error", why);
     }
     if (size > kMaxFileSize) Fail(TKind::TooLarge, std::string("File too large: ") + path);
-    uint8_t header[kHeaderSize] = {};
-    const size_t headerBytes = std::min<size_t>(kHeaderSize, static_cast<size_t>(size));
+    headerBytes = std::min<size_t>(kHeaderSize, static_cast<size_t>(size));
     if (ReadFully(file, header, headerBytes) != headerBytes) Fail(TKind::ReadError, "Stream read error", file.ReadFailure());
-    if (!HeaderOfSizePasses(header, size)) return false;
+    return HeaderOfSizePasses(header, size) ? size : -1;
+}
 
+void ReadRest(TFileReader& file, const uint8_t* header, size_t headerBytes, int64_t size, TDatabaseImage& image) {
     AllocateImage(image, size);
     std::copy_n(header, headerBytes, image.Bytes.get());
     const size_t rest = static_cast<size_t>(image.Size) - headerBytes;
     if (ReadFully(file, image.Bytes.get() + headerBytes, rest) != rest)
         Fail(TKind::ReadError, "Stream read error", file.ReadFailure());
+}
+
+#if defined(__linux__)
+// The file's pages themselves, read-only, with the padding on zero pages of
+// our own after them; false, with nothing mapped, where the system will not.
+bool MapRest(const TFileReader& file, int64_t size, TDatabaseImage& image, const TMappedPages& mapped) {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t fileBytes = static_cast<size_t>(size);
+    const size_t span = (fileBytes + kImagePadding + page - 1) / page * page;
+    void* area = mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return false;
+    if (mmap(area, fileBytes, PROT_READ, MAP_SHARED | MAP_FIXED, file.Descriptor(), 0) == MAP_FAILED) {
+        munmap(area, span);
+        return false;
+    }
+    image.Size = static_cast<int32_t>(size);
+    image.Bytes = TBlock(static_cast<uint8_t*>(area), TImageRelease{span, false});
+    if (mapped) mapped(area, span);
     return true;
 }
+#endif
+
+}  // namespace
+
+bool ReadFileImage(const char* path, TDatabaseImage& image, void (*opened)()) {
+    TFileReader file(path);
+    uint8_t header[kHeaderSize] = {};
+    size_t headerBytes = 0;
+    const int64_t size = OpenChecked(file, header, headerBytes, path, opened);
+    if (size < 0) return false;
+    ReadRest(file, header, headerBytes, size, image);
+    return true;
+}
+
+#if !defined(_WIN32)
+bool MapFileImage(int descriptor, const char* name, TDatabaseImage& image, const TMappedPages& mapped) {
+    TFileReader file(descriptor, name);
+    uint8_t header[kHeaderSize] = {};
+    size_t headerBytes = 0;
+    const int64_t size = OpenChecked(file, header, headerBytes, name, nullptr);
+    if (size < 0) return false;
+#if defined(__linux__)
+    if (MapRest(file, size, image, mapped)) return true;
+#endif
+    ReadRest(file, header, headerBytes, size, image);
+    return true;
+}
+#endif
 
 bool CopyMemoryImage(const void* bytes, size_t size, const char* name, TDatabaseImage& image) {
     if (size > static_cast<uint64_t>(kMaxFileSize)) Fail(TKind::TooLarge, std::string("File too large: ") + name);

@@ -2,14 +2,20 @@
 // object. Any number may be open at once. Texts come in the encoding the
 // handle was opened with: GBK as in the file, or UTF-8 converted by the
 // library, as every other caller of the library gets them.
+//
+// A command asks a few things of a database and ends, so the tool maps the
+// file rather than reading it whole where it can keep it steady
+// (LeasedFile): an address then costs a few pages, not the whole file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "Encoding.h"
+#include "LeasedFile.h"
 #include "norrith.h"
 
 namespace cli {
@@ -26,7 +32,7 @@ public:
     // Opens `path` with texts in `encoding`; throws DatabaseError when it
     // cannot be read or is not a valid database.
     Database(const std::string& path, Encoding encoding);
-    ~Database() { norrith_close(FDb); }
+    ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -56,10 +62,18 @@ public:
     }
 
 private:
+    // Opens the file's own pages, under a lease, where this build and the
+    // system can; false where they cannot, with nothing open.
+    bool OpenMapped(unsigned flags);
+    // Reads the file whole, as every caller of the library may.
+    void Open(unsigned flags);
+
     std::string FPath;
     Encoding FEncoding;
     norrith_db* FDb = nullptr;
     uint64_t FFileSize = 0;
+    // Where the handle maps the file: closed after it.
+    std::unique_ptr<LeasedFile> FLease;
 };
 
 }  // namespace cli
