@@ -64,14 +64,16 @@ void TImageRelease::operator()(uint8_t* bytes) const {
 
 // A process that loads a database once pays mostly for the first touch of
 // each fresh page as the file is read in, about as much as for the reading
-// itself at 4 KiB a page. On Linux a larger block is made of whole huge pages
-// instead, 2 MiB each, touched once each. The rounding up to whole huge pages
-// is what lets the block's last part live in one as well.
+// itself at 4 KiB a page. On Linux a larger block is laid on huge pages
+// instead, 2 MiB each, touched once each. Only its whole huge pages, though:
+// the part after the last stays on small pages, which cost a little more to
+// touch, where a huge page would hold up to 2 MiB more than the file fills.
 TBlock AllocateBlock(size_t bytes, bool reusable) {
 #if defined(__linux__)
     constexpr size_t kHugeFrom = size_t{1} << 20;
+    constexpr size_t kSmallPage = 4096;
     if (bytes >= kHugeFrom && bytes <= SIZE_MAX - 2 * kHugePage) {
-        const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        const size_t length = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
         if (reusable) {
             if (const TSpareMapping spare = TakeSpare(); spare.Bytes) {
                 if (spare.Length >= length) return TBlock(spare.Bytes, TImageRelease{spare.Length, true});
@@ -86,7 +88,9 @@ TBlock AllocateBlock(size_t bytes, bool reusable) {
             if (skip != 0) munmap(first, skip);
             munmap(first + skip + length, kHugePage - skip);
             // Only advice: without huge pages the block is as good, only slower to fill.
-            madvise(first + skip, length, MADV_HUGEPAGE);
+            const size_t whole = length / kHugePage * kHugePage;
+            madvise(first + skip, whole, MADV_HUGEPAGE);
+            if (whole < length) madvise(first + skip + whole, length - whole, MADV_NOHUGEPAGE);
             return TBlock(first + skip, TImageRelease{length, reusable});
         }
     }
