@@ -1,5 +1,6 @@
 # Debian packages of an install (cpack -G DEB in the build folder):
-#   brevand         both programs, the library, the desktop files
+#   brevand         both programs and the desktop files
+#   libnorrith1     the shared library, which every other package needs
 #   libnorrith-dev  the header, the .so link, the pkg-config and CMake files,
 #                   the library's manual page
 #   python3-norrith the Python module, where it is built (python/)
@@ -17,7 +18,7 @@ set(CPACK_STRIP_FILES ON)
 # Installed with the prefix /usr under a staging folder, so that what the
 # install writes into files (the .pc file) names /usr.
 set(CPACK_SET_DESTDIR ON)
-set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_COMPONENTS_ALL Runtime Library Development)
 if(TARGET norrith_python)
   list(APPEND CPACK_COMPONENTS_ALL Python)
 endif()
@@ -34,12 +35,12 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME brevand)
-# The loader's cache learns of the library through dpkg's ldconfig trigger.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
-# What the programs need that no linked library names: Qt's platform
-# plugins, a font with the Chinese characters of the window and of the
-# databases, and Qt's own translations of its dialogs.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei, qt6-translations-l10n")
+# What the programs need that no linked library names: the library of
+# libnorrith1 (from this build, which dpkg-shlibdeps cannot name), Qt's
+# platform plugins, a font with the Chinese characters of the window and of
+# the databases, and Qt's own translations of its dialogs.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS
+  "libnorrith1 (= ${PROJECT_VERSION}), qt6-qpa-plugins, fonts-wqy-microhei, qt6-translations-l10n")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "browser for QQWry IPv4 location databases
 Brevand opens an IPv4 location database in the QQWry .dat format and shows
 every record as a row of a grid: its number, its address range and its two
@@ -48,12 +49,28 @@ searches the location texts exactly or in part, in either letter case,
 steps through further matches with F3, and copies a row to the clipboard.
 .
 The package also holds norrith, a command-line tool that shows, looks up,
-searches, dumps and makes such databases, and the shared library Norrith
-that both use.")
+searches, dumps and makes such databases.")
+
+# The library alone, named after its soname, so that the service and the
+# Python module need neither the window nor Qt.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libnorrith1)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+# The loader's cache learns of the library through dpkg's ldconfig trigger.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
+set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "reader of QQWry IPv4 location databases - shared library
+Norrith loads IPv4 location databases in the QQWry .dat format into
+memory and answers address lookups, batches of them, and searches of
+their location texts through plain C functions. Any number of databases
+may be open at once, each shared by any number of threads, with its
+texts in GBK or in UTF-8. The functions of the original single-database
+DLL remain for the programs written against it.
+.
+This package holds the shared library that Brevand, norrithd and the
+Python module use.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libnorrith-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "brevand (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libnorrith1 (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "reader of QQWry IPv4 location databases - development files
 Norrith loads IPv4 location databases in the QQWry .dat format into
 memory and answers address lookups, batches of them, and searches of
@@ -65,17 +82,17 @@ DLL remain for the programs written against it.
 This package holds the C and C++ header, the manual page norrith(3),
 the pkg-config file and the CMake package (find_package(Norrith), target
 Norrith::norrith) for building programs against the library in the
-brevand package. Python and other languages reach the library through
+libnorrith1 package. Python and other languages reach the library through
 their C interfaces.")
 
-# The module's extension needs libnorrith.so.1 of the brevand package, which
+# The module's extension needs libnorrith.so.1 of libnorrith1, which
 # dpkg-shlibdeps finds in the tree being packaged, and Debian's Python 3 of
 # the version it was built for.
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-norrith)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/database_library)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
-  "brevand (= ${PROJECT_VERSION}), ${NORRITH_PYTHON_DEB_DEPENDS}")
+  "libnorrith1 (= ${PROJECT_VERSION}), ${NORRITH_PYTHON_DEB_DEPENDS}")
 set(CPACK_COMPONENT_PYTHON_DESCRIPTION "Python 3 module for QQWry IPv4 location databases
 The module norrith opens IPv4 location databases in the QQWry .dat format
 with the Norrith library and answers address lookups, batches of them and
@@ -85,11 +102,11 @@ converted from GBK. Batches and searches run without the interpreter's
 global lock, so threads sharing a database look up at once. A type stub
 is included.")
 
-# The service needs the library of the brevand package, as the Python
-# module does; /etc/default/norrithd is the administrator's to change.
+# The service needs the library, as the Python module does;
+# /etc/default/norrithd is the administrator's to change.
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME norrithd)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "brevand (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libnorrith1 (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/norrithd-control/conffiles)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "HTTP lookup service for QQWry IPv4 location databases
 norrithd answers IPv4 location lookups over HTTP with JSON: one address,

@@ -282,26 +282,31 @@ echo "== the Debian packages (build-deb/)"
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 program_deb=build-deb/brevand_${version}_$arch.deb
+lib_deb=build-deb/libnorrith1_${version}_$arch.deb
 dev_deb=build-deb/libnorrith-dev_${version}_$arch.deb
 python_deb=build-deb/python3-norrith_${version}_$arch.deb
-if [ ! -f "$program_deb" ] || [ ! -f "$dev_deb" ] || [ ! -f "$python_deb" ]; then
-  fail "no packages $program_deb, $dev_deb and $python_deb: scripts/test-readme.sh runs the README's package block first"
+if [ ! -f "$program_deb" ] || [ ! -f "$lib_deb" ] || [ ! -f "$dev_deb" ] || [ ! -f "$python_deb" ]; then
+  fail "no packages $program_deb, $lib_deb, $dev_deb and $python_deb: scripts/test-readme.sh runs the README's package block first"
 else
   # One lintian run for every package: each run spends seconds starting.
   server_deb=build-deb/norrithd_${version}_$arch.deb
-  lintian --fail-on error "$program_deb" "$dev_deb" "$python_deb" $([ -f "$server_deb" ] && echo "$server_deb") ||
+  lintian --fail-on error "$program_deb" "$lib_deb" "$dev_deb" "$python_deb" $([ -f "$server_deb" ] && echo "$server_deb") ||
     fail "lintian reports errors"
+  dpkg-deb -x "$lib_deb" "$work/lib-deb"
+  [ -f "$work/lib-deb/usr/lib/$multiarch/libnorrith.so.1" ] || [ -L "$work/lib-deb/usr/lib/$multiarch/libnorrith.so.1" ] ||
+    fail "libnorrith1 has no /usr/lib/$multiarch/libnorrith.so.1"
+  grep -q 'libnorrith\.so' <<<"$(dpkg-deb -c "$program_deb")" && fail "brevand holds a copy of the library"
+  grep -qx 'activate-noawait ldconfig' <<<"$(dpkg-deb -I "$lib_deb" triggers)" ||
+    fail "libnorrith1 does not trigger ldconfig"
   dpkg-deb -x "$program_deb" "$work/deb"
   dpkg-deb -x "$dev_deb" "$work/deb"
-  [ -f "$work/deb/usr/lib/$multiarch/libnorrith.so.1" ] || [ -L "$work/deb/usr/lib/$multiarch/libnorrith.so.1" ] ||
-    fail "the package has no /usr/lib/$multiarch/libnorrith.so.1"
   for program in brevand norrith; do
     readelf -d "$work/deb/usr/bin/$program" | grep 'R\(UN\)\?PATH' >/dev/null && fail "the packaged $program has a run path"
   done
   readelf -d "$work/deb/usr/bin/brevand" | grep 'NEEDED.*\[libnorrith.so.1\]' >/dev/null ||
     fail "the packaged brevand does not need libnorrith.so.1"
   depends=$(dpkg-deb -f "$program_deb" Depends)
-  for needed in qt6-qpa-plugins fonts-wqy-microhei qt6-translations-l10n libc6 libqt6widgets6; do
+  for needed in libnorrith1 qt6-qpa-plugins fonts-wqy-microhei qt6-translations-l10n libc6 libqt6widgets6; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "brevand does not depend on $needed: $depends"
   done
   grep -q "^Version: $version\$" "$work/deb/usr/lib/$multiarch/pkgconfig/norrith.pc" ||
@@ -311,8 +316,8 @@ else
   dpkg-deb -c "$dev_deb" | grep ' \./usr/share/man/man3/norrith\.3\.gz$' >/dev/null || fail "libnorrith-dev has no norrith.3"
   dpkg-deb -c "$dev_deb" | grep ' \./usr/share/man/man3/norrith_open\.3\.gz -> norrith\.3\.gz$' >/dev/null ||
     fail "libnorrith-dev has no norrith_open.3 leading to norrith.3"
-  # The module where Debian's Python looks, finding the library of brevand
-  # in the loader's folders.
+  # The module where Debian's Python looks, finding the library of
+  # libnorrith1 in the loader's folders.
   dpkg-deb -x "$python_deb" "$work/deb"
   packaged_module=$(ls "$work"/deb/usr/lib/python3/dist-packages/norrith/__init__.cpython-*.so 2>/dev/null || true)
   if [ -z "$packaged_module" ]; then
@@ -325,7 +330,7 @@ else
   fi
   [ -f "$work/deb/usr/lib/python3/dist-packages/norrith/__init__.pyi" ] || fail "python3-norrith has no type stub"
   depends=$(dpkg-deb -f "$python_deb" Depends)
-  for needed in "brevand (= $version)" "python3 (>= " "python3 (<< "; do
+  for needed in "libnorrith1 (= $version)" "python3 (>= " "python3 (<< "; do
     grep -qF "$needed" <<<"$depends" || fail "python3-norrith does not depend on $needed...: $depends"
   done
   ok "the Debian packages"
@@ -343,7 +348,9 @@ else
   grep -qx /etc/default/norrithd <<<"$(dpkg-deb -I "$server_deb" conffiles)" ||
     fail "norrithd's package does not keep /etc/default/norrithd as a conffile"
   depends=$(dpkg-deb -f "$server_deb" Depends)
-  grep -qF "brevand (= $version)" <<<"$depends" || fail "norrithd does not depend on brevand (= $version): $depends"
+  grep -qF "libnorrith1 (= $version)" <<<"$depends" || fail "norrithd does not depend on libnorrith1 (= $version): $depends"
+  # A server needs neither the window nor Qt.
+  grep -qE "(^|, )(brevand|libqt6)" <<<"$depends" && fail "norrithd depends on the desktop program or Qt: $depends"
   dpkg-deb -x "$server_deb" "$work/server-deb"
   readelf -d "$work/server-deb/usr/bin/norrithd" | grep 'R\(UN\)\?PATH' >/dev/null && fail "the packaged norrithd has a run path"
   unit=$work/server-deb/lib/systemd/system/norrithd.service
