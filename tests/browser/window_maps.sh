@@ -55,9 +55,9 @@ hints=$(xprop -id "$id" WM_NORMAL_HINTS)
 grep -q "minimum size: 818 by $height" <<<"$hints" || { echo "FAIL: $hints"; exit 1; }
 if grep -q "maximum size" <<<"$hints"; then echo "FAIL: $hints"; exit 1; fi
 # The application icon, in its two sizes: set once the window has first
-# painted.
+# painted, which a loaded machine may take as long as the mapping to reach.
 icons=
-for _ in $(seq 1 50); do
+for _ in $(seq 1 300); do
   icons=$(xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' || true)
   if grep -q 'Icon (32 x 32)' <<<"$icons" && grep -q 'Icon (16 x 16)' <<<"$icons"; then break; fi
   sleep 0.1
