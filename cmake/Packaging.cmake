@@ -57,13 +57,16 @@ set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libnorrith1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 # The loader's cache learns of the library through dpkg's ldconfig trigger.
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
-set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "reader of QQWry IPv4 location databases - shared library
-Norrith loads IPv4 location databases in the QQWry .dat format into
+# What the library is, the first paragraph of both its packages'
+# descriptions.
+set(norrith_about "Norrith loads IPv4 location databases in the QQWry .dat format into
 memory and answers address lookups, batches of them, and searches of
 their location texts through plain C functions. Any number of databases
 may be open at once, each shared by any number of threads, with its
 texts in GBK or in UTF-8. The functions of the original single-database
-DLL remain for the programs written against it.
+DLL remain for the programs written against it.")
+set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "reader of QQWry IPv4 location databases - shared library
+${norrith_about}
 .
 This package holds the shared library that Brevand, norrithd and the
 Python module use.")
@@ -72,12 +75,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libnorrith-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libnorrith1 (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "reader of QQWry IPv4 location databases - development files
-Norrith loads IPv4 location databases in the QQWry .dat format into
-memory and answers address lookups, batches of them, and searches of
-their location texts through plain C functions. Any number of databases
-may be open at once, each shared by any number of threads, with its
-texts in GBK or in UTF-8. The functions of the original single-database
-DLL remain for the programs written against it.
+${norrith_about}
 .
 This package holds the C and C++ header, the manual page norrith(3),
 the pkg-config file and the CMake package (find_package(Norrith), target
