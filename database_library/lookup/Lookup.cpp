@@ -81,7 +81,8 @@ int32_t TLookup::AnswerFromFile(const TDatabase& db, int32_t found, TAnswerSlot&
 int32_t TLookup::FindOtherwise(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
     if (!FPrepared.load(std::memory_order_acquire) || !FBySlots) return FindSlowly(db, numeric, answer);
     // A thread may come here the moment before the start table is ready,
-    // and any thread for an address in a crowded /16.
+    // and any thread for an address in a crowded /16 or of a file whose
+    // slots are full.
     const uint32_t candidate = FStarts ? FStarts->Find(numeric) : FTable->Find(numeric);
     answer = SlotOf(candidate);
     return HoldsAddress(answer, numeric) ? static_cast<int32_t>(candidate) : 0;
@@ -210,6 +211,7 @@ void TLookup::Prepare(const TDatabase& db) {
     if ((ordered || FRunsBuilt) && tableWanted && !FStarts) BuildTable(db);
     FBySlots = (FTable || FStarts) && FSlotArray;
     if (FBySlots && FStarts) FReadyStarts.store(FStarts.get(), std::memory_order_release);
+    if (FBySlots && FPackedArray) FReadyPacked.store(FPackedArray, std::memory_order_release);
     FPrepared.store(true, std::memory_order_release);
 }
 

@@ -43,25 +43,33 @@ public:
         return FindOtherwise(db, numeric, answer);
     }
 
-    // Once an ordered file's lookups are ready, the number of the only record
-    // that can hold `numeric` and its slot, whose range says whether it does
-    // (record 0 holds no address). False before, for other files and for the
-    // few addresses in a /16 of many records: then Find. Meant to be inlined
-    // into the caller, whose code then keeps few values at hand.
+    // Once an ordered file's lookups are ready with packed slots, the number
+    // of the only record that can hold `numeric` and its slot, whose range
+    // says whether it does (record 0 holds no address). False before, for
+    // other files and for the few addresses in a /16 of many records: then
+    // Find. Meant to be inlined into the caller. One form only, so that the
+    // caller's code keeps few values at hand: the full slots of the largest
+    // files, whose every lookup waits on memory far longer than a call, are
+    // read through Find.
     bool FindCandidate(uint32_t numeric, uint32_t& candidate, TAnswerSlot& answer) const {
         // One pointer says so, so that the lookups of most files test
-        // nothing else but which form their slots take.
-        const TStartTable* const starts = FReadyStarts.load(std::memory_order_acquire);
-        if (!starts) return false;
-        if (FPackedArray) return FindCandidateIn(*starts, TPackedSlots{FPackedArray}, numeric, candidate, answer);
-        return FindCandidateIn(*starts, TWideSlots{FSlotArray}, numeric, candidate, answer);
+        // nothing else.
+        const TPackedSlot* const packed = FReadyPacked.load(std::memory_order_acquire);
+        if (!packed) return false;
+        const TPackedSlots slots{packed};
+        const TStartTable& starts = *FStarts;
+        const auto fetch = [&](uint32_t below, uint32_t last) { slots.FetchAmong(below, last); };
+        if (!starts.FindAmongFew(numeric, fetch, candidate)) return false;
+        answer = slots.Read(starts, candidate);
+        return true;
     }
 
-    // Once FindCandidate answers: `take(k, record or 0, its slot)` for each
-    // of `count` addresses in turn, the reads of the addresses ahead started
-    // well before their turn, in three steps, as each needs the one before:
-    // the top table's entry; the lows it points at; the slot of the
-    // candidate they give. False, taking nothing, before.
+    // Once an ordered file's lookups are ready, whatever the form of its
+    // slots: `take(k, record or 0, its slot)` for each of `count` addresses
+    // in turn, the reads of the addresses ahead started well before their
+    // turn, in three steps, as each needs the one before: the top table's
+    // entry; the lows it points at; the slot of the candidate they give.
+    // False, taking nothing, before.
     template <class TTake>
     bool FindEachReady(const uint32_t* numerics, size_t count, TTake&& take) const {
         const TStartTable* const starts = FReadyStarts.load(std::memory_order_acquire);
@@ -103,12 +111,6 @@ private:
     struct TWideSlots {
         const TAnswerSlot* Slots;
         void Fetch(uint32_t record) const { Prefetch(Slots + record); }
-        // The first and the last candidate's: the answer's line when the
-        // /16 has few records.
-        void FetchAmong(uint32_t below, uint32_t last) const {
-            Prefetch(Slots + below);
-            Prefetch(Slots + last);
-        }
         TAnswerSlot Read(const TStartTable&, uint32_t record) const { return Slots[record]; }
     };
     struct TPackedSlots {
@@ -118,6 +120,8 @@ private:
             Prefetch(Slots + record);
             Prefetch(reinterpret_cast<const char*>(Slots + record + 1) - 1);
         }
+        // The first and the last candidate's: the answer's lines when the
+        // /16 has few records.
         void FetchAmong(uint32_t below, uint32_t last) const {
             Prefetch(Slots + below);
             Prefetch(reinterpret_cast<const char*>(Slots + last + 1) - 1);
@@ -126,16 +130,6 @@ private:
             return ExpandSlot(Slots[record], starts.Low(record));
         }
     };
-
-    template <class TSlots>
-    static bool FindCandidateIn(const TStartTable& starts, TSlots slots, uint32_t numeric, uint32_t& candidate,
-                                TAnswerSlot& answer) {
-        if (!starts.FindAmongFew(numeric, [&](uint32_t below, uint32_t last) { slots.FetchAmong(below, last); },
-                                 candidate))
-            return false;
-        answer = slots.Read(starts, candidate);
-        return true;
-    }
 
     template <class TSlots, class TTake>
     static void FindEachIn(const TStartTable& starts, TSlots slots, const uint32_t* numerics, size_t count,
@@ -225,6 +219,8 @@ private:
     std::unique_ptr<TStartTable> FStarts;
     // FStarts once prepared with the slots beside it, else null.
     std::atomic<const TStartTable*> FReadyStarts{nullptr};
+    // FPackedArray once prepared, else null.
+    std::atomic<const TPackedSlot*> FReadyPacked{nullptr};
     // Once prepared, when there was memory for it: record i's answer at i,
     // whatever the file's order, and at 0 one that holds no address. Lookups
     // that find the record by any means then answer from it, and confirm the
