@@ -115,16 +115,14 @@ private:
     };
     struct TPackedSlots {
         const TPackedSlot* Slots;
-        // A packed slot may straddle two lines: from its first byte to its last.
-        void Fetch(uint32_t record) const {
-            Prefetch(Slots + record);
-            Prefetch(reinterpret_cast<const char*>(Slots + record + 1) - 1);
-        }
-        // The first and the last candidate's: the answer's lines when the
+        // Two slots in 16 straddle two lines. Fetching their second line too
+        // costs a batch more in instructions than those few waits do.
+        void Fetch(uint32_t record) const { Prefetch(Slots + record); }
+        // The first and the last candidate's: the answer's line when the
         // /16 has few records.
         void FetchAmong(uint32_t below, uint32_t last) const {
             Prefetch(Slots + below);
-            Prefetch(reinterpret_cast<const char*>(Slots + last + 1) - 1);
+            Prefetch(Slots + last);
         }
         TAnswerSlot Read(const TStartTable& starts, uint32_t record) const {
             return ExpandSlot(Slots[record], starts.Low(record));
