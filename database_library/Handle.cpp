@@ -58,8 +58,8 @@ void CopyMessage(const char* text, char* buffer, size_t bufferSize) noexcept {
 
 void FillRecord(const norrith_db& handle, int32_t index, norrith_record& out) {
     const TDatabase& db = handle.Database;
-    if (const TAnswerSlot* slot = handle.Lookup.Slot(index)) {
-        FillAnswer(handle, index, *slot, out);
+    if (TAnswerSlot slot; handle.Lookup.Slot(index, slot)) {
+        FillAnswer(handle, index, slot, out);
         return;
     }
     const uint8_t* entry = EntryAt(db, index);

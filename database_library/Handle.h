@@ -68,10 +68,10 @@ inline void FillAnswer(const norrith_db& handle, int32_t index, const TAnswerSlo
 // dozen instructions, and a call's own cost is a good part of that.
 inline bool LookupRecord(const norrith_db& handle, uint32_t numeric, norrith_record& out) {
     uint32_t candidate;
-    const TAnswerSlot* slot;
-    if (!handle.Lookup.FindCandidate(numeric, candidate, slot)) return LookupRecordOtherwise(handle, numeric, out);
-    if (!TLookup::HoldsAddress(*slot, numeric)) return false;
-    FillAnswer(handle, static_cast<int32_t>(candidate), *slot, out);
+    TAnswerSlot answer;
+    if (!handle.Lookup.FindCandidate(numeric, candidate, answer)) return LookupRecordOtherwise(handle, numeric, out);
+    if (!TLookup::HoldsAddress(answer, numeric)) return false;
+    FillAnswer(handle, static_cast<int32_t>(candidate), answer, out);
     return true;
 }
 

@@ -42,25 +42,32 @@ TLibraryChecker& Checker() {
     return checker;
 }
 
+// The input's bytes hashed: what it picks, it picks alike on every replay.
+uint32_t InputHash(const uint8_t* data, size_t size) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+    return hash;
+}
+
 // A table costs each handle more than all its other calls on a small file,
 // and a small file builds none (TLookup::kTableMinRecords). One input in 16
 // has the handles of one of its two files build theirs whatever the size:
-// 0 for the first file, 1 for the second, picked by the input's bytes so
-// that it replays alike; any other value for neither.
-uint32_t FileWithTables(const uint8_t* data, size_t size) {
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
-    return hash % 32;
-}
+// 0 for the first file, 1 for the second; any other value for neither.
+uint32_t FileWithTables(uint32_t hash) { return hash % 32; }
 
-void BuildTables(bool always) {
+// Every file the fuzzer makes is small enough for packed slots; half the
+// inputs that build tables have the full ones built in their place.
+void BuildTables(bool always, bool packed) {
     norrith::TLookup::TableMinRecords.store(always ? 0 : norrith::TLookup::kTableMinRecords);
+    norrith::TLookup::PackedImageLimit.store(packed ? norrith::kPackedImageLimit : 0);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const uint32_t withTables = FileWithTables(data, size);
+    const uint32_t hash = InputHash(data, size);
+    const uint32_t withTables = FileWithTables(hash);
+    const bool packed = (hash >> 5 & 1) == 0;
     const fuzzinput::Parts parts = fuzzinput::Split(data, size);
     fuzzinput::Control control(parts.Control);
     TLibraryChecker& checker = Checker();
@@ -68,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every input starts from the same loaded database, so that it replays alone.
     checker.Load(kKnownFile);
 
-    BuildTables(withTables == 0);
+    BuildTables(withTables == 0, packed);
     checker.Load(parts.First);
     checker.FetchAll(control);
     checker.Lookups(control);
@@ -82,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t cut = control.Byte();
         second = cut % 4 == 0 ? parts.First : parts.First.substr(0, parts.First.size() * cut / 256);
     }
-    BuildTables(withTables == 1);
+    BuildTables(withTables == 1, packed);
     checker.Load(second);
     checker.FetchAll(control);
     checker.Lookups(control);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -64,7 +65,7 @@ int32_t TLookup::Confirm(const TDatabase& db, uint32_t candidate, uint32_t numer
 }
 
 int32_t TLookup::Answer(const TDatabase& db, int32_t found, TAnswerSlot& answer) const {
-    if (found != 0) answer = FSlotArray ? FSlotArray[found] : ReadAnswerSlot(db, found);
+    if (found != 0) answer = FSlotArray ? FSlotArray[found] : ReadAnswerSlot(db, found);  // never packed here
     return found;
 }
 
@@ -80,9 +81,10 @@ int32_t TLookup::AnswerFromFile(const TDatabase& db, int32_t found, TAnswerSlot&
 int32_t TLookup::FindOtherwise(const TDatabase& db, uint32_t numeric, TAnswerSlot& answer) {
     if (!FPrepared.load(std::memory_order_acquire) || !FBySlots) return FindSlowly(db, numeric, answer);
     // A thread may come here the moment before the start table is ready,
-    // and any thread for an address in a crowded /16.
+    // and any thread for an address in a crowded /16 or of a file whose
+    // slots are full.
     const uint32_t candidate = FStarts ? FStarts->Find(numeric) : FTable->Find(numeric);
-    answer = Slots()[candidate];
+    answer = SlotOf(candidate);
     return HoldsAddress(answer, numeric) ? static_cast<int32_t>(candidate) : 0;
 }
 
@@ -124,7 +126,7 @@ void TLookup::FindMany(const TDatabase& db, const uint32_t* numerics, size_t cou
     static_assert(sizeof(int32_t) == sizeof(uint32_t));
     auto* candidates = reinterpret_cast<uint32_t*>(found);
     FTable->FindMany(numerics + i, count - i, candidates + i);
-    const TAnswerSlot* const slots = Slots();
+    const TAnswerSlot* const slots = FSlotArray;  // packed only beside a start table
     for (size_t k = i; k < count; ++k) Prefetch(slots + candidates[k]);
     for (size_t k = i; k < count; ++k) {
         const uint32_t candidate = candidates[k];
@@ -155,16 +157,24 @@ void TLookup::Prepare(const TDatabase& db) {
         size_t room = slotBytes + alignof(TAnswerSlot);
         FSlotArray = static_cast<TAnswerSlot*>(std::align(alignof(TAnswerSlot), slotBytes, at, room));
     }
-    TAnswerSlot* const slots = FSlotArray;
     // Kept if the file turns out ordered.
     if (tableWanted) FStarts = TStartTable::Allocate(count);
     TStartTable* const starts = FStarts.get();
+    // Packed where the start table can keep them, at the front of the room
+    // of the full slots, which they take again if the file is not ordered:
+    // the rest is never touched, and so never backed by memory.
+    const int32_t packedLimit = std::min(PackedImageLimit.load(std::memory_order_relaxed), kPackedImageLimit);
+    if (FSlotArray && starts && db.Image.Size < packedLimit) FPackedArray = reinterpret_cast<TPackedSlot*>(FSlotArray);
+    TAnswerSlot* const slots = FPackedArray ? nullptr : FSlotArray;
+    TPackedSlot* const packed = FPackedArray;
     // The prefix bounds serve only an ordered file without a start table:
     // with one, either it answers or the file is unordered and neither stays.
     if (!starts) FPrefixBounds.assign(prefixes + 1, 0);
     int32_t* const bounds = FPrefixBounds.data();
     const auto none = static_cast<uint32_t>(db.Image.Size);
     if (slots) slots[0] = {1, 0, none, none};
+    // Above its Last whatever low half the start table gives it.
+    if (packed) packed[0] = PackSlot({0xFFFF0000u, 0, none, none});
     // The loader checked that the whole index lies in the file.
     const uint8_t* entry = EntryAt(db, 1);
     const int shift = FPrefixShift;
@@ -175,7 +185,10 @@ void TLookup::Prepare(const TDatabase& db) {
         const uint32_t startIp = Load32(entry);
         const uint32_t recordOffset = Load24(entry + kAddressSize);
         const uint32_t endIp = EndIpAt(db, recordOffset);
-        if (slots) slots[i + 1] = MakeAnswerSlot(db, startIp, endIp, recordOffset);
+        if (packed)
+            packed[i + 1] = PackSlot(MakeAnswerSlot(db, startIp, endIp, recordOffset));
+        else if (slots)
+            slots[i + 1] = MakeAnswerSlot(db, startIp, endIp, recordOffset);
         if (starts)
             starts->Add(startIp);
         else
@@ -190,6 +203,7 @@ void TLookup::Prepare(const TDatabase& db) {
         starts->Finish();
     else
         FStarts = nullptr;
+    if (packed && !FStarts) WidenSlots(db);
     if (!ordered) {
         FPrefixBounds = {};
         FRunsBuilt = BuildRunOwners(db);
@@ -197,7 +211,22 @@ void TLookup::Prepare(const TDatabase& db) {
     if ((ordered || FRunsBuilt) && tableWanted && !FStarts) BuildTable(db);
     FBySlots = (FTable || FStarts) && FSlotArray;
     if (FBySlots && FStarts) FReadyStarts.store(FStarts.get(), std::memory_order_release);
+    if (FBySlots && FPackedArray) FReadyPacked.store(FPackedArray, std::memory_order_release);
     FPrepared.store(true, std::memory_order_release);
+}
+
+// The packed slots as full ones, in place, for a file that kept no start
+// table: from the last, as each full slot reaches only over packed ones of
+// its own number or above.
+void TLookup::WidenSlots(const TDatabase& db) {
+    for (int32_t i = db.RecordCount; i >= 0; --i) {
+        TPackedSlot packed;
+        std::memcpy(&packed, FPackedArray + i, sizeof packed);
+        TAnswerSlot slot = ExpandSlot(packed, 0);
+        slot.First = i == 0 ? 1 : StartIpOf(db, i);
+        std::memcpy(FSlotArray + i, &slot, sizeof slot);
+    }
+    FPackedArray = nullptr;
 }
 
 // The candidates of every address as runs: for an ordered file each record

@@ -61,6 +61,10 @@ public:
         found = below + CountFewLows(FLows + below + 1, last - below, static_cast<uint16_t>(address));
         return true;
     }
+    // The low half of record `record`'s start: where a lookup has just
+    // counted, in cache.
+    uint16_t Low(uint32_t record) const { return static_cast<uint16_t>(FLows[record] ^ kLowBias); }
+
     // Find by the portable count, for the tests to compare.
     uint32_t FindPortable(uint32_t address) const;
 

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "lookup/PackedSlot.h"
 #include "lookup/StartTable.h"
 
 namespace {
 
+using norrith::TAnswerSlot;
 using norrith::TStartTable;
 
 // The number of the last start at or below `address` (1-based), or 0.
@@ -74,6 +76,39 @@ TEST(StartTable, AnswersAsABinarySearchDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         ExpectSameAnswers(c.Starts);
+    }
+}
+
+// A packed slot expands with the low half the table holds to the slot it was
+// made from: starts on either side of /16 edges, addresses found in a later
+// /16 than their record's start, offsets up to 24 bits, the empty text's
+// among them.
+TEST(StartTable, PackedSlotsExpandWithTheLowsItHolds) {
+    const std::vector<uint32_t> starts{0, 0xFFFF, 0x10000, 0x0A01FFFF, 0x0B000000, 0x0B00FFFE, 0xFFFFFFFFu};
+    const auto table = TStartTable::Allocate(static_cast<int32_t>(starts.size()));
+    ASSERT_TRUE(table);
+    for (const uint32_t start : starts) table->Add(start);
+    table->Finish();
+    std::vector<TAnswerSlot> slots(starts.size() + 1);
+    std::vector<norrith::TPackedSlot> packed(slots.size());
+    const uint32_t offsets[] = {0, 1, 0x123456, 0xFFFFFE, 0xFFFFFF};  // the last as the empty text of the largest image
+    for (uint32_t r = 1; r <= starts.size(); ++r) {
+        const uint32_t last = r < starts.size() ? starts[r] - 1 : 0xFFFFFFFFu;
+        slots[r] = {starts[r - 1], last, offsets[r % 5], offsets[(r + 2) % 5]};
+        packed[r] = norrith::PackSlot(slots[r]);
+    }
+    std::vector<uint32_t> probes;
+    for (const uint32_t start : starts)
+        for (const uint32_t a : {start, start | 0xFFFFu, start + 0x10000u, start + 0x123456u}) probes.push_back(a);
+    for (const uint32_t address : probes) {
+        const uint32_t found = table->Find(address);
+        ASSERT_NE(found, 0u);
+        const TAnswerSlot got = norrith::ExpandSlot(packed[found], table->Low(found));
+        const TAnswerSlot& want = slots[found];
+        EXPECT_TRUE(got.First == want.First && got.Last == want.Last && got.Region == want.Region &&
+                    got.Org == want.Org)
+            << "address " << std::hex << address << ", record " << std::dec << found << ": first " << std::hex
+            << got.First << ", last " << got.Last << ", region " << got.Region << ", org " << got.Org;
     }
 }
 
