@@ -156,27 +156,35 @@ bool HeaderOfSizePasses(const uint8_t* header, int64_t size) {
     return HeaderPasses(header, size, firstIndex, lastIndex);
 }
 
-// Opens `path` and reads its header into `header`: the file's size, or -1
-// when the header breaks a rule.
-int64_t OpenChecked(TFileReader& file, uint8_t (&header)[kHeaderSize], size_t& headerBytes, const char* path,
-                    void (*opened)()) {
-    if (opened) opened();
+// The start of a file being loaded, read before anything else.
+struct THeaderRead {
+    uint8_t Bytes[kHeaderSize] = {};
+    size_t Length = 0;     // fewer than kHeaderSize only for a shorter file
+    int64_t FileSize = 0;  // -1 when the header breaks a rule
+};
+
+// The file's size and header, checked; raises where ReadFileImage says.
+THeaderRead ReadCheckedHeader(TFileReader& file, const char* path) {
+    THeaderRead header;
     const int64_t size = file.Size();
     if (size < 0) {
         const int why = errno;
         Fail(TKind::ReadError, "Stream read error", why);
     }
     if (size > kMaxFileSize) Fail(TKind::TooLarge, std::string("File too large: ") + path);
-    headerBytes = std::min<size_t>(kHeaderSize, static_cast<size_t>(size));
-    if (ReadFully(file, header, headerBytes) != headerBytes) Fail(TKind::ReadError, "Stream read error", file.ReadFailure());
-    return HeaderOfSizePasses(header, size) ? size : -1;
+    header.Length = std::min<size_t>(kHeaderSize, static_cast<size_t>(size));
+    if (ReadFully(file, header.Bytes, header.Length) != header.Length)
+        Fail(TKind::ReadError, "Stream read error", file.ReadFailure());
+    header.FileSize = HeaderOfSizePasses(header.Bytes, size) ? size : -1;
+    return header;
 }
 
-void ReadRest(TFileReader& file, const uint8_t* header, size_t headerBytes, int64_t size, TDatabaseImage& image) {
-    AllocateImage(image, size);
-    std::copy_n(header, headerBytes, image.Bytes.get());
-    const size_t rest = static_cast<size_t>(image.Size) - headerBytes;
-    if (ReadFully(file, image.Bytes.get() + headerBytes, rest) != rest)
+// The whole file into a block of our own, after its header.
+void ReadRest(TFileReader& file, const THeaderRead& header, TDatabaseImage& image) {
+    AllocateImage(image, header.FileSize);
+    std::copy_n(header.Bytes, header.Length, image.Bytes.get());
+    const size_t rest = static_cast<size_t>(image.Size) - header.Length;
+    if (ReadFully(file, image.Bytes.get() + header.Length, rest) != rest)
         Fail(TKind::ReadError, "Stream read error", file.ReadFailure());
 }
 
@@ -204,25 +212,22 @@ bool MapRest(const TFileReader& file, int64_t size, TDatabaseImage& image, const
 
 bool ReadFileImage(const char* path, TDatabaseImage& image, void (*opened)()) {
     TFileReader file(path);
-    uint8_t header[kHeaderSize] = {};
-    size_t headerBytes = 0;
-    const int64_t size = OpenChecked(file, header, headerBytes, path, opened);
-    if (size < 0) return false;
-    ReadRest(file, header, headerBytes, size, image);
+    if (opened) opened();
+    const THeaderRead header = ReadCheckedHeader(file, path);
+    if (header.FileSize < 0) return false;
+    ReadRest(file, header, image);
     return true;
 }
 
 #if !defined(_WIN32)
 bool MapFileImage(int descriptor, const char* name, TDatabaseImage& image, const TMappedPages& mapped) {
     TFileReader file(descriptor, name);
-    uint8_t header[kHeaderSize] = {};
-    size_t headerBytes = 0;
-    const int64_t size = OpenChecked(file, header, headerBytes, name, nullptr);
-    if (size < 0) return false;
+    const THeaderRead header = ReadCheckedHeader(file, name);
+    if (header.FileSize < 0) return false;
 #if defined(__linux__)
-    if (MapRest(file, size, image, mapped)) return true;
+    if (MapRest(file, header.FileSize, image, mapped)) return true;
 #endif
-    ReadRest(file, header, headerBytes, size, image);
+    ReadRest(file, header, image);
     return true;
 }
 #endif

@@ -65,7 +65,7 @@ int32_t TLookup::Confirm(const TDatabase& db, uint32_t candidate, uint32_t numer
 }
 
 int32_t TLookup::Answer(const TDatabase& db, int32_t found, TAnswerSlot& answer) const {
-    if (found != 0) answer = FSlotArray ? FSlotArray[found] : ReadAnswerSlot(db, found);  // never packed here
+    if (found != 0) answer = FSlotArray ? SlotOf(static_cast<uint32_t>(found)) : ReadAnswerSlot(db, found);
     return found;
 }
 
