@@ -9,37 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Database.h"
 #include "QQWryWriter.h"
+#include "ToolRunner.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "norrith-mapped-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        FPath = pattern;
-    }
-    ~TempFolder() { fs::remove_all(FPath); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string path = (FPath / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-private:
-    fs::path FPath;
-};
+using tooltest::Workspace;
 
 std::vector<qqwry::WriterRecord> Records(const std::string& prefix, std::size_t count, std::size_t regionLength = 8) {
     std::vector<qqwry::WriterRecord> records;
@@ -88,7 +68,7 @@ TEST(MappedDatabase, AWriterWaitsForACopyAndTheToolKeepsTheFileAsOpened) {
     enum class Writer { OpensToWrite, TruncatesByName };
     for (const Writer writer : {Writer::OpensToWrite, Writer::TruncatesByName}) {
         SCOPED_TRACE(writer == Writer::OpensToWrite ? "opened to write" : "truncated by name");
-        TempFolder folder;
+        Workspace folder;
         const std::string path = folder.Write("db.dat", qqwry::BuildDatabase(before));
         const cli::Database db(path, cli::Encoding::Gbk);
         ASSERT_EQ(db.Record(1).region, before[0].Region);
@@ -121,7 +101,7 @@ TEST(MappedDatabase, AFileOfWholePagesReadsToItsLastByte) {
     // The index ends the file: its last entry's offset is read with a byte
     // past the end, which must be our own zero page, not a fault.
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    TempFolder folder;
+    Workspace folder;
     for (std::size_t length = 8; length < 8 + page; ++length) {
         const auto records = Records("p", 3, length);
         const std::string bytes = qqwry::BuildDatabase(records);
