@@ -6,6 +6,7 @@
 
 #include "IPEdit.h"
 #include "IntegerText.h"
+#include "QtTestRegistry.h"
 
 class AddressTextTest : public QObject {
     Q_OBJECT
@@ -152,5 +153,5 @@ void AddressTextTest::RefusesDottedText()
     QCOMPARE(parsed[3], quint8{6});
 }
 
-QTEST_APPLESS_MAIN(AddressTextTest)
+QTTEST_REGISTER_APPLESS(AddressTextTest)
 #include "AddressTextTest.moc"

@@ -8,6 +8,7 @@
 
 #include "IPEdit.h"
 #include "IPFieldEdit.h"
+#include "QtTestRegistry.h"
 
 namespace {
 
@@ -301,5 +302,5 @@ void FieldRulesTest::EventsWithoutParentHaveNullSender()
     QCOMPARE(changes.at(0).at(0).value<QObject*>(), nullptr);
 }
 
-QTEST_MAIN(FieldRulesTest)
+QTTEST_REGISTER(FieldRulesTest)
 #include "FieldRulesTest.moc"

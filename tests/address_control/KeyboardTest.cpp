@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ControlWindow.h"
+#include "QtTestRegistry.h"
 
 Q_DECLARE_METATYPE(ControlWindow::Container)
 
@@ -534,5 +535,5 @@ void KeyboardTest::TabStopAndCursorReachTheFields()
     QCOMPARE(W->FocusedIndex(), 0);
 }
 
-QTEST_MAIN(KeyboardTest)
+QTTEST_REGISTER(KeyboardTest)
 #include "KeyboardTest.moc"

@@ -6,6 +6,7 @@
 #include "FieldLayout.h"
 #include "IPEdit.h"
 #include "IPFieldEdit.h"
+#include "QtTestRegistry.h"
 
 namespace {
 
@@ -188,5 +189,5 @@ void LayoutTest::InnerBorderMovesOnlyTheDots()
     QCOMPARE(edit.DotPosition(0), dot + QPoint(2, 0));
 }
 
-QTEST_MAIN(LayoutTest)
+QTTEST_REGISTER(LayoutTest)
 #include "LayoutTest.moc"

@@ -7,6 +7,7 @@
 #include "BrowserFixture.h"
 #include "DesktopIntegration.h"
 #include "MessageBox.h"
+#include "QtTestRegistry.h"
 #include "TApplication.h"
 #include "TButton.h"
 #include "VIPU.h"
@@ -96,5 +97,5 @@ void BoxTitleTest::boxIsTitledAndWideEnoughForItsTitle()
     QVERIFY2(seen.Width >= needed, qPrintable(QStringLiteral("%1 wide, needs %2").arg(seen.Width).arg(needed)));
 }
 
-QTEST_MAIN(BoxTitleTest)
+QTTEST_REGISTER(BoxTitleTest)
 #include "BoxTitleTest.moc"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BrowserFixture.h"
+#include "QtTestRegistry.h"
 #include "TButton.h"
 #include "VIPU.h"
 #include "norrith.h"
@@ -128,5 +129,5 @@ void ButtonAndGridKeysTest::shiftArrowsMoveTheRowThatCommandsTake()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("10.8.0.0 - 10.8.255.255\t地区\t单位8"));
 }
 
-QTEST_MAIN(ButtonAndGridKeysTest)
+QTTEST_REGISTER(ButtonAndGridKeysTest)
 #include "ButtonAndGridKeysTest.moc"

@@ -6,6 +6,7 @@
 
 #include "BrevandVersion.h"
 #include "CommandLineOptions.h"
+#include "QtTestRegistry.h"
 
 using Action = CommandLineOptions::Action;
 Q_DECLARE_METATYPE(CommandLineOptions::Action)
@@ -110,5 +111,5 @@ void CommandLineTest::helpBeginsWithTheUsageLine()
         QStringLiteral("Usage: brevand [OPTION]... [FILE]\n")));
 }
 
-QTEST_GUILESS_MAIN(CommandLineTest)
+QTTEST_REGISTER_GUILESS(CommandLineTest)
 #include "CommandLineTest.moc"

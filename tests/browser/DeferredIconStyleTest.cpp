@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "DeferredIconStyle.h"
+#include "QtTestRegistry.h"
 
 namespace {
 
@@ -133,5 +134,5 @@ void DeferredIconStyleTest::otherIconsComeStraightFromTheBaseStyle()
         QCOMPARE(Picture(style.standardIcon(pixmap)), Picture(base->standardIcon(pixmap)));
 }
 
-QTEST_MAIN(DeferredIconStyleTest)
+QTTEST_REGISTER(DeferredIconStyleTest)
 #include "DeferredIconStyleTest.moc"

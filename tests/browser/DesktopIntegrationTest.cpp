@@ -11,6 +11,7 @@
 #include "BrowserFixture.h"
 #include "DesktopIntegration.h"
 #include "MessageBox.h"
+#include "QtTestRegistry.h"
 #include "TApplication.h"
 #include "VIPU.h"
 #include "norrith.h"
@@ -194,5 +195,5 @@ void DesktopIntegrationTest::ctrlCElsewhereIsTheControlsOwn()
     QCOMPARE(QGuiApplication::clipboard()->text(), ClipboardBefore);
 }
 
-QTEST_MAIN(DesktopIntegrationTest)
+QTTEST_REGISTER(DesktopIntegrationTest)
 #include "DesktopIntegrationTest.moc"

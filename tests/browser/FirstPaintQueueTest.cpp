@@ -7,6 +7,7 @@
 #include "BrowserFixture.h"
 #include "DesktopIntegration.h"
 #include "FirstPaintQueue.h"
+#include "QtTestRegistry.h"
 #include "TStringGrid.h"
 #include "VIPU.h"
 
@@ -79,5 +80,5 @@ void FirstPaintQueueTest::fileFromTheCommandLineWaitsForTheFirstPaint()
     QTRY_VERIFY(form.OP != nullptr);
 }
 
-QTEST_MAIN(FirstPaintQueueTest)
+QTTEST_REGISTER(FirstPaintQueueTest)
 #include "FirstPaintQueueTest.moc"

@@ -9,6 +9,7 @@
 #include "AddressRangeText.h"
 #include "BrowserFixture.h"
 #include "CanvasText.h"
+#include "QtTestRegistry.h"
 #include "VIPU.h"
 #include "norrith.h"
 
@@ -19,7 +20,7 @@ const char LongRegion[] =
 
 // The records behind the grid: every form of address range, empty texts and
 // a text too wide for its column.
-std::vector<qqwry::WriterRecord> Records()
+std::vector<qqwry::WriterRecord> GridRecords()
 {
     return {
         Rec(0, 0, "保留地址", ""),                         // both ends 0: empty address
@@ -59,7 +60,7 @@ private:
 
 void GridTest::initTestCase()
 {
-    QVERIFY(LoadQQWry(QFile::encodeName(FFiles.Database(Records())).constData()));
+    QVERIFY(LoadQQWry(QFile::encodeName(FFiles.Database(GridRecords())).constData()));
     QCOMPARE(GetIPCount(), 4);
 }
 
@@ -244,5 +245,5 @@ void GridTest::keyDownReachesTheHandlerFirst()
     QCOMPARE(rowSeen, 2);  // before the grid moved
 }
 
-QTEST_MAIN(GridTest)
+QTTEST_REGISTER(GridTest)
 #include "GridTest.moc"

@@ -12,6 +12,7 @@
 
 #include "BrowserFixture.h"
 #include "MessageBox.h"
+#include "QtTestRegistry.h"
 #include "TApplication.h"
 #include "VIPU.h"
 #include "norrith.h"
@@ -228,5 +229,5 @@ void OpenCopyTest::copyLine()
     QVERIFY(FForm->Edit2->isHidden());
 }
 
-QTEST_MAIN(OpenCopyTest)
+QTTEST_REGISTER(OpenCopyTest)
 #include "OpenCopyTest.moc"

@@ -17,6 +17,7 @@
 
 #include "BrowserFixture.h"
 #include "QtChineseTexts.h"
+#include "QtTestRegistry.h"
 #include "TButton.h"
 #include "VIPU.h"
 
@@ -158,5 +159,5 @@ void QtChineseTextsTest::statusTextKeepsItsForm()
              qPrintable(form.StatusText->text()));
 }
 
-QTEST_MAIN(QtChineseTextsTest)
+QTTEST_REGISTER(QtChineseTextsTest)
 #include "QtChineseTextsTest.moc"

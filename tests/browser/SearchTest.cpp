@@ -10,6 +10,7 @@
 
 #include "BrowserFixture.h"
 #include "MessageBox.h"
+#include "QtTestRegistry.h"
 #include "TButton.h"
 #include "VIPU.h"
 #include "norrith.h"
@@ -20,7 +21,7 @@ constexpr int NothingFound = -1;
 
 const QRegularExpression StatusPattern(QStringLiteral("^查询耗时: \\d+毫秒$"));
 
-std::vector<qqwry::WriterRecord> Records()
+std::vector<qqwry::WriterRecord> SearchRecords()
 {
     return {
         Rec(Ip(1, 0, 0, 0), Ip(1, 0, 0, 255), "北京市", "电信"),           // 1
@@ -72,7 +73,7 @@ private:
 
 void SearchTest::initTestCase()
 {
-    QVERIFY(LoadQQWry(QFile::encodeName(FFiles.Database(Records())).constData()));
+    QVERIFY(LoadQQWry(QFile::encodeName(FFiles.Database(SearchRecords())).constData()));
 }
 
 void SearchTest::PrepareWindow()
@@ -300,5 +301,5 @@ void SearchTest::addressHitMovesTheStartThroughTheGrid()
     QCOMPARE(NextSearchRow, 1);
 }
 
-QTEST_MAIN(SearchTest)
+QTTEST_REGISTER(SearchTest)
 #include "SearchTest.moc"

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include "QtTestRegistry.h"
 #include "VIPU.h"
 
 class SmallScreenTest : public QObject {
@@ -36,5 +37,5 @@ void SmallScreenTest::firstSizeIsCutToTheScreen()
     QCOMPARE(form.outButton->x() + 110 + 25, form.width());
 }
 
-QTEST_MAIN(SmallScreenTest)
+QTTEST_REGISTER(SmallScreenTest)
 #include "SmallScreenTest.moc"

@@ -17,6 +17,7 @@
 
 #include "BrowserFixture.h"
 #include "IPEdit.h"
+#include "QtTestRegistry.h"
 #include "TButton.h"
 #include "VIPU.h"
 
@@ -226,5 +227,5 @@ void StartupTest::maximisedWindowTakesTheScreen()
     QCOMPARE(FForm->Grid->geometry(), QRect(0, 40, 818, 392));
 }
 
-QTEST_MAIN(StartupTest)
+QTTEST_REGISTER(StartupTest)
 #include "StartupTest.moc"

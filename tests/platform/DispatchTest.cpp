@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "MessageBox.h"
+#include "QtTestRegistry.h"
 #include "TApplication.h"
 
 // A sender with the kinds of signals the main window connects: plain
@@ -216,5 +217,5 @@ void DispatchTest::messageBoxShowsIconCaptionAndText()
     QVERIFY(seen.AppModal);
 }
 
-QTEST_MAIN(DispatchTest)
+QTTEST_REGISTER(DispatchTest)
 #include "DispatchTest.moc"

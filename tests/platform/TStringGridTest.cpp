@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "GridRecorder.h"
+#include "QtTestRegistry.h"
 #include "TApplication.h"
 #include "TStringGrid.h"
 
@@ -600,5 +601,5 @@ void TStringGridTest::drawHandlerErrorIsReportedAfterPainting()
     QCOMPARE(reports.size(), 1);
 }
 
-QTEST_MAIN(TStringGridTest)
+QTTEST_REGISTER(TStringGridTest)
 #include "TStringGridTest.moc"

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "GbkText.h"
+#include "QtTestRegistry.h"
 #include "TButton.h"
 #include "TickCount.h"
 #include "VirtualKey.h"
@@ -133,5 +134,5 @@ void TextAndKeysTest::tickCounterCountsMilliseconds()
     QVERIFY2(elapsed >= 45 && elapsed < 5000, qPrintable(QString::number(elapsed)));
 }
 
-QTEST_MAIN(TextAndKeysTest)
+QTTEST_REGISTER(TextAndKeysTest)
 #include "TextAndKeysTest.moc"

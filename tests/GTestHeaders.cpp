@@ -1,0 +1,2 @@
+// Compiles nothing of its own: the target it belongs to precompiles the
+// headers every GoogleTest program reads (tests/CMakeLists.txt).
