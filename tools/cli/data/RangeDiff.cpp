@@ -1,6 +1,6 @@
 #include "RangeDiff.h"
 
-#include <unordered_map>
+#include "FlatIndex.h"
 
 namespace cli {
 
@@ -20,12 +20,12 @@ DiffSide::DiffSide(const Database& database, TextNumbers& texts) : Db(database),
 RangeDiff::RangeDiff(const Database& old, const Database& now) : FOld(old, FTexts), FNew(now, FTexts) {
     // Numbers the pairs of texts of both databases' spans by content.
     FTexts.Number();
-    std::unordered_map<uint64_t, uint32_t> pairs;
+    FlatIndex pairs;
     for (DiffSide* side : {&FOld, &FNew}) {
         side->Pairs.reserve(side->Places.size());
         for (const auto& [region, org] : side->Places) {
             const uint64_t key = uint64_t{FTexts.Of(region)} << 32 | FTexts.Of(org);
-            side->Pairs.push_back(pairs.emplace(key, static_cast<uint32_t>(pairs.size())).first->second);
+            side->Pairs.push_back(pairs.Insert(key, static_cast<uint32_t>(pairs.Size())).first);
         }
     }
 }

@@ -23,22 +23,24 @@
 namespace cli::update {
 namespace {
 
-// The file as fetched goes to its temporary file and through the digest.
+// The file as fetched goes to its temporary file, and through the digest
+// when one is to be checked.
 class HashingSink : public BodySink {
 public:
-    explicit HashingSink(TempFile& file) : FFile(file) {}
+    HashingSink(TempFile& file, bool hashing) : FFile(file), FHashing(hashing) {}
     bool Restart(std::string& why) override {
         FHash.Reset();
         return FFile.Restart(why);
     }
     bool Write(const char* bytes, std::size_t size, std::string& why) override {
-        FHash.Add(bytes, size);
+        if (FHashing) FHash.Add(bytes, size);
         return FFile.Write(bytes, size, why);
     }
     std::string Hex() { return FHash.Hex(); }
 
 private:
     TempFile& FFile;
+    bool FHashing;
     Sha256 FHash;
 };
 
@@ -236,7 +238,7 @@ void Update(const UpdateOptions& o, const std::string& target, Encoding encoding
     }
 
     auto fetched = std::make_unique<TempFile>(target);
-    HashingSink sink(*fetched);
+    HashingSink sink(*fetched, !o.Sha256.empty() || !o.Sha256Url.empty());
     FetchResult result;
     try {
         result = Fetch(request, sink);
