@@ -1,6 +1,7 @@
 #include "UpdateState.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -36,7 +37,14 @@ void WriteState(const std::string& path, const UpdateState& state) {
     field("etag", state.ETag);
     field("last-modified", state.LastModified);
     field("file", state.File);
+    struct stat before {};
+    const bool existed = ::stat(path.c_str(), &before) == 0;
     WriteFileAtomically(path, text);
+    // Written by root for the service's user (a rollback by hand), it stays
+    // that user's.
+    if (existed && ::chown(path.c_str(), before.st_uid, before.st_gid) != 0) {
+        // Only root may give a file away; anyone else wrote it as its owner.
+    }
 }
 
 std::string FileIdentity(const std::string& path) {
