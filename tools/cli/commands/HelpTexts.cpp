@@ -121,7 +121,7 @@ const char kGeneralHead[] =
 const char kGeneralTail[] =
     "\n"
     "  --encoding gbk  read and write texts as GBK bytes instead of UTF-8\n"
-    "  --format json   lookup, search, dump and info: JSON lines for scripts\n"
+    "  --format json   lookup, search, dump, info and update: JSON for scripts\n"
     "  --help          this text; 'norrith COMMAND --help' explains a command\n"
     "  --version       the version of norrith\n"
     "\n"
