@@ -54,10 +54,14 @@ The command-line tool norrith comes with it, from its own package.")
 
 # The tool on its own, for servers: it carries its own copy of the library
 # (BREVAND_STANDALONE_TOOL), and its update program links libcurl and
-# libarchive, which dpkg-shlibdeps names.
+# libcrypto, which dpkg-shlibdeps names.
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME norrith)
+# libarchive, which the update program loads only for a compressed release,
+# is named by hand: libarchive.so.13 is Debian's libarchive13.
+string(REGEX REPLACE "^libarchive\\.so\\.([0-9]+)$" "libarchive\\1" libarchive_package "${NORRITH_LIBARCHIVE_SONAME}")
+set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${libarchive_package}")
 if(NOT BREVAND_STANDALONE_TOOL)
-  set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "libnorrith1 (= ${PROJECT_VERSION})")
+  string(APPEND CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS ", libnorrith1 (= ${PROJECT_VERSION})")
 endif()
 set(CPACK_COMPONENT_TOOL_DESCRIPTION "command-line tool for QQWry IPv4 location databases
 norrith shows what an IPv4 location database in the QQWry .dat format
