@@ -298,7 +298,13 @@ void Update(const UpdateOptions& o, const std::string& target, Encoding encoding
         DescribeNew(*fresh, encoding, r);
     }
     release->PutInPlace();
-    WriteState(statePath, UpdateState{o.Url, result.ETag, result.LastModified, FileIdentity(target)});
+    try {
+        WriteState(statePath, UpdateState{o.Url, result.ETag, result.LastModified, FileIdentity(target)});
+    } catch (const std::exception& e) {
+        // The release is in place. The state before no longer matches the
+        // file, so the next run fetches in full: nothing worse.
+        std::fprintf(stderr, "norrith: %s: cannot keep what the fetch brought: %s\n", statePath.c_str(), e.what());
+    }
     Print(o, target, r, out);
 }
 
