@@ -50,11 +50,16 @@ def test_new_release_replaces_and_keeps_the_one_before(nginx, releases, tmp_path
     out = json.loads(r.stdout)
     assert out["result"] == "updated" and out["old_records"] == 40 and out["new_records"] == 40
     assert out["last_record"]["org"] == "B"
-    # As diff --summary counts them.
-    diff = subprocess.run([os.environ.get("NORRITH", "norrith"), "diff", "--summary", path + ".previous", path],
-                          capture_output=True, text=True)
-    assert f"changed ranges: {out['changed_ranges']}\n" in diff.stdout and out["changed_ranges"] > 0
+    # As diff --summary counts them, between the files as the run leaves
+    # them: it counts after the rename.
+    assert f"changed ranges: {out['changed_ranges']}\n" in summary(path) and out["changed_ranges"] > 0
     assert read(path) == releases["B"] and read(path + ".previous") == releases["A"]
+
+
+def summary(path):
+    """diff --summary of FILE.previous against FILE."""
+    return subprocess.run([os.environ.get("NORRITH", "norrith"), "diff", "--summary", path + ".previous", path],
+                          capture_output=True, text=True).stdout
 
 
 def zipped(data):
@@ -129,6 +134,8 @@ def test_rollback_swaps_with_the_release_before(faults, releases, database):
     assert r.returncode == 0, r.stderr
     assert r.stdout.startswith(f"{database}: rolled back, records: 40 -> 40, changed ranges: ")
     assert read(database) == releases["A"] and read(database + ".previous") == releases["B"]
+    changed = r.stdout.split("changed ranges: ")[1].split(",")[0]
+    assert int(changed) > 0 and f"changed ranges: {changed}\n" in summary(database)
     # The release rolled back from is not fetched again until it changes.
     assert run_update(url, database).stdout == f"{database}: up to date\n"
     assert read(database) == releases["A"]

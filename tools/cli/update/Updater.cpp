@@ -180,6 +180,23 @@ void DescribeNew(const Database& db, Encoding encoding, Outcome& r) {
     json.AppendRecord(r.LastJson, last);
 }
 
+// The number of changed ranges between the release that was in place and
+// the one that is now, counted once the new one is live: readers get it
+// without waiting for the comparison, which only describes the change.
+// Both mappings still hold what was checked, whatever the names are now.
+// Where the ranges cannot be counted (no memory for the comparison) the
+// line goes without them and a word goes to standard error: the release
+// is in place by then, and the run stays a success.
+std::optional<uint64_t> ChangedRangesOrNone(const Database& old, const Database& now, const std::string& target) {
+    try {
+        return RangeDiff(old, now).CountChanges();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "norrith: %s: in place, but the changed ranges cannot be counted: %s\n", target.c_str(),
+                     e.what());
+        return std::nullopt;
+    }
+}
+
 // The database in place, when there is one that opens.
 std::unique_ptr<Database> OpenCurrent(const std::string& target) {
     struct stat info {};
@@ -196,29 +213,31 @@ void RollBack(const UpdateOptions& o, const std::string& target, Encoding encodi
     struct stat info {};
     if (::stat(previous.c_str(), &info) != 0) throw UpdateFailure(previous + ": no release before to roll back to");
     Outcome r("rolled back");
-    {
-        std::unique_ptr<Database> current = OpenCurrent(target);
-        std::unique_ptr<Database> before;
-        try {
-            before = std::make_unique<Database>(previous, Encoding::Gbk);
-        } catch (const DatabaseError& e) {
-            throw UpdateFailure(e.what());
-        }
-        if (current) {
-            r.OldRecords = current->Count();
-            r.ChangedRanges = RangeDiff(*current, *before).CountChanges();
-        }
-        DescribeNew(*before, encoding, r);
+    const std::unique_ptr<Database> current = OpenCurrent(target);
+    std::unique_ptr<Database> before;
+    try {
+        before = std::make_unique<Database>(previous, Encoding::Gbk);
+    } catch (const DatabaseError& e) {
+        throw UpdateFailure(e.what());
     }
+    if (current) r.OldRecords = current->Count();
+    DescribeNew(*before, encoding, r);
     SwapWithPrevious(target);
     // The state's ETag stays: the release rolled back from is not fetched
     // again, only a newer one. It now stands for the file rolled back to.
     const std::string statePath = target + ".state";
     UpdateState state = ReadState(statePath);
     if (!state.Url.empty()) {
-        state.File = FileIdentity(target);
-        WriteState(statePath, state);
+        try {
+            state.File = FileIdentity(target);
+            WriteState(statePath, state);
+        } catch (const std::exception& e) {
+            // The state before names the file rolled back from, so the next
+            // run fetches in full: nothing worse.
+            std::fprintf(stderr, "norrith: %s: cannot note the rollback: %s\n", statePath.c_str(), e.what());
+        }
     }
+    if (current) r.ChangedRanges = ChangedRangesOrNone(*current, *before, target);
     Print(o, target, r, out);
 }
 
@@ -284,19 +303,16 @@ void Update(const UpdateOptions& o, const std::string& target, Encoding encoding
     release->Finish();
 
     Outcome r("updated");
-    {
-        std::unique_ptr<Database> fresh = OpenRelease(release->Path(), o.Url);
-        std::unique_ptr<Database> current = OpenCurrent(target);
-        if (current) {
-            r.OldRecords = current->Count();
-            if (!o.AllowShrink && uint64_t{fresh->Count()} * 2 < current->Count())
-                throw UpdateFailure(o.Url + ": the release holds " + std::to_string(fresh->Count()) +
-                                    " records, fewer than half the " + std::to_string(current->Count()) + " of " +
-                                    target + " (--allow-shrink accepts it)");
-            r.ChangedRanges = RangeDiff(*current, *fresh).CountChanges();
-        }
-        DescribeNew(*fresh, encoding, r);
+    const std::unique_ptr<Database> fresh = OpenRelease(release->Path(), o.Url);
+    const std::unique_ptr<Database> current = OpenCurrent(target);
+    if (current) {
+        r.OldRecords = current->Count();
+        if (!o.AllowShrink && uint64_t{fresh->Count()} * 2 < current->Count())
+            throw UpdateFailure(o.Url + ": the release holds " + std::to_string(fresh->Count()) +
+                                " records, fewer than half the " + std::to_string(current->Count()) + " of " +
+                                target + " (--allow-shrink accepts it)");
     }
+    DescribeNew(*fresh, encoding, r);
     release->PutInPlace();
     try {
         WriteState(statePath, UpdateState{o.Url, result.ETag, result.LastModified, FileIdentity(target)});
@@ -305,6 +321,8 @@ void Update(const UpdateOptions& o, const std::string& target, Encoding encoding
         // file, so the next run fetches in full: nothing worse.
         std::fprintf(stderr, "norrith: %s: cannot keep what the fetch brought: %s\n", statePath.c_str(), e.what());
     }
+    // FILE.previous against FILE, as the mappings hold them.
+    if (current) r.ChangedRanges = ChangedRangesOrNone(*current, *fresh, target);
     Print(o, target, r, out);
 }
 
