@@ -1,5 +1,6 @@
 # Debian packages of an install (cpack -G DEB in the build folder):
-#   brevand         both programs and the desktop files
+#   brevand         the program and the desktop files
+#   norrith         the command-line tool, norrith update's program with it
 #   libnorrith1     the shared library, which every other package needs
 #   libnorrith-dev  the header, the .so link, the pkg-config and CMake files,
 #                   the library's manual page
@@ -18,7 +19,7 @@ set(CPACK_STRIP_FILES ON)
 # Installed with the prefix /usr under a staging folder, so that what the
 # install writes into files (the .pc file) names /usr.
 set(CPACK_SET_DESTDIR ON)
-set(CPACK_COMPONENTS_ALL Runtime Library Development)
+set(CPACK_COMPONENTS_ALL Runtime Tool Library Development)
 if(TARGET norrith_python)
   list(APPEND CPACK_COMPONENTS_ALL Python)
 endif()
@@ -35,12 +36,13 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME brevand)
-# What the programs need that no linked library names: the library of
+# What the program needs that no linked library names: the library of
 # libnorrith1 (from this build, which dpkg-shlibdeps cannot name), Qt's
 # platform plugins, a font with the Chinese characters of the window and of
-# the databases, and Qt's own translations of its dialogs.
+# the databases, and Qt's own translations of its dialogs; and the tool,
+# which came with it before it had a package of its own.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS
-  "libnorrith1 (= ${PROJECT_VERSION}), qt6-qpa-plugins, fonts-wqy-microhei, qt6-translations-l10n")
+  "libnorrith1 (= ${PROJECT_VERSION}), norrith (= ${PROJECT_VERSION}), qt6-qpa-plugins, fonts-wqy-microhei, qt6-translations-l10n")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "browser for QQWry IPv4 location databases
 Brevand opens an IPv4 location database in the QQWry .dat format and shows
 every record as a row of a grid: its number, its address range and its two
@@ -48,8 +50,28 @@ location texts, in Chinese (GBK). It finds the record of an address,
 searches the location texts exactly or in part, in either letter case,
 steps through further matches with F3, and copies a row to the clipboard.
 .
-The package also holds norrith, a command-line tool that shows, looks up,
-searches, dumps and makes such databases.")
+The command-line tool norrith comes with it, from its own package.")
+
+# The tool on its own, for servers: it carries its own copy of the library
+# (BREVAND_STANDALONE_TOOL), and its update program links libcurl and
+# libcrypto, which dpkg-shlibdeps names.
+set(CPACK_DEBIAN_TOOL_PACKAGE_NAME norrith)
+# libarchive, which the update program loads only for a compressed release,
+# is named by hand: libarchive.so.13 is Debian's libarchive13.
+string(REGEX REPLACE "^libarchive\\.so\\.([0-9]+)$" "libarchive\\1" libarchive_package "${NORRITH_LIBARCHIVE_SONAME}")
+set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${libarchive_package}")
+if(NOT BREVAND_STANDALONE_TOOL)
+  string(APPEND CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS ", libnorrith1 (= ${PROJECT_VERSION})")
+endif()
+set(CPACK_COMPONENT_TOOL_DESCRIPTION "command-line tool for QQWry IPv4 location databases
+norrith shows what an IPv4 location database in the QQWry .dat format
+holds, looks up addresses, searches the location texts, dumps the records
+and makes databases from text, CSV or CIDR blocks, exports them as CSV,
+CIDR blocks or a MaxMind DB, and compares two releases.
+.
+norrith update fetches a new release over HTTP or HTTPS from a mirror,
+checks it and renames it into place atomically, keeping the release
+before for a rollback; norrithd's timer runs it.")
 
 # The library alone, named after its soname, so that the service and the
 # Python module need neither the window nor Qt.
@@ -104,7 +126,8 @@ is included.")
 # /etc/default/norrithd is the administrator's to change.
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME norrithd)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libnorrith1 (= ${PROJECT_VERSION})")
+# norrith, for the timer's norrith update.
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libnorrith1 (= ${PROJECT_VERSION}), norrith (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/norrithd-control/conffiles)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "HTTP lookup service for QQWry IPv4 location databases
 norrithd answers IPv4 location lookups over HTTP with JSON: one address,
@@ -116,7 +139,8 @@ and readiness routes are included.
 .
 The package holds the program, its manual page and a systemd unit that
 runs it as a dynamic user with the file system read-only, configured in
-/etc/default/norrithd.")
+/etc/default/norrithd, and a timer that fetches new releases from a URL
+set there with norrith update.")
 
 # A package of a tree meant for another prefix would put the library where
 # no package may, with the run path of that tree: refuse it.

@@ -300,6 +300,15 @@ else
     fail "libnorrith1 does not trigger ldconfig"
   dpkg-deb -x "$program_deb" "$work/deb"
   dpkg-deb -x "$dev_deb" "$work/deb"
+  # The tool has a package of its own, which norrithd's update timer needs.
+  tool_deb=build-deb/norrith_${version}_$arch.deb
+  if [ -f "$tool_deb" ]; then
+    dpkg-deb -x "$tool_deb" "$work/deb"
+    [ -x "$work/deb/usr/libexec/norrith/norrith-update" ] || fail "norrith's package has no /usr/libexec/norrith/norrith-update"
+    lintian --fail-on error "$tool_deb" || fail "lintian finds errors in $tool_deb"
+  else
+    fail "no package $tool_deb"
+  fi
   for program in brevand norrith; do
     readelf -d "$work/deb/usr/bin/$program" | grep 'R\(UN\)\?PATH' >/dev/null && fail "the packaged $program has a run path"
   done

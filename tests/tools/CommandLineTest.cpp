@@ -72,11 +72,16 @@ TEST(CommandLineTest, EachCommandsUsageHelpAndFlagsAgree) {
         EXPECT_EQ(cli::HelpText(c.Name).rfind(usage + "\n", 0), 0u) << c.Name;
         EXPECT_NE(general.find("\n  " + cli::SynopsisOf(c) + "  "), std::string::npos) << c.Name;
         std::vector<std::string> args{c.Name};
-        args.resize(1 + c.MinArgs, "a");
+        args.resize(1 + (c.MaxArgs == cli::kAnyNumber ? c.MinArgs : c.MaxArgs), "http://a");
         for (const std::string_view flag : c.Flags) {
             if (flag.empty()) continue;
             EXPECT_NE(usage.find(flag), std::string::npos) << flag;
-            if (flag != "--both") args.emplace_back(flag);
+            // Each of these excludes another flag of its command.
+            if (flag != "--both" && flag != "--rollback") args.emplace_back(flag);
+        }
+        for (const std::string_view option : c.ValueOptions) {
+            if (option.empty()) continue;
+            EXPECT_NE(usage.find(option), std::string::npos) << option;
         }
         EXPECT_EQ(ParseCommandLine(args).Command, c.Name);
     }

@@ -51,6 +51,8 @@ bool* FlagField(CommandLine& line, const std::string& option) {
     if (option == "--ignore-case") return &line.IgnoreCase;
     if (option == "--summary") return &line.Summary;
     if (option == "--bom") return &line.Bom;
+    if (option == "--allow-shrink") return &line.AllowShrink;
+    if (option == "--rollback") return &line.Rollback;
     return nullptr;
 }
 
@@ -58,6 +60,7 @@ bool* FlagField(CommandLine& line, const std::string& option) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
+    line.Given = args;
     std::vector<std::string> positional;
     std::vector<std::string> ownedOptions;  // the flags of one command
     bool formatGiven = false;
@@ -85,6 +88,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (bool* flag = FlagField(line, a); flag != nullptr) {
             *flag = true;
             ownedOptions.push_back(a);
+        } else if (const std::string name = a.substr(0, a.find('=')); ValueOptionOwner(name) != nullptr) {
+            if (name.size() < a.size()) {
+                line.Values[name] = a.substr(name.size() + 1);
+            } else {
+                if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+                line.Values[name] = args[++i];
+            }
+            ownedOptions.push_back(name);
         } else {
             throw UsageError("unknown option '" + a + "'");
         }
@@ -103,6 +114,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
     for (const std::string& option : ownedOptions) {
         const CommandSpec* owner = FlagOwner(option);
+        if (owner == nullptr) owner = ValueOptionOwner(option);
         if (owner == nullptr) throw UsageError("unknown option '" + option + "'");
         if (owner != command) throw UsageError("option " + option + " belongs to the " + owner->Name + " command");
     }

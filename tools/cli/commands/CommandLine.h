@@ -1,6 +1,7 @@
 // The tool's command line: a command, its file arguments and its options.
 #pragma once
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +37,14 @@ struct CommandLine {
     bool Bom = false;
     // diff only
     bool Summary = false;
+    // update only
+    bool AllowShrink = false;
+    bool Rollback = false;
+    // The options that take a value (update's), by name ("--retries"),
+    // the last value given for each.
+    std::map<std::string, std::string> Values;
+    // The arguments as given, for a command that another program runs.
+    std::vector<std::string> Given;
 };
 
 // Options may stand anywhere after the program name; "--" ends them, so a

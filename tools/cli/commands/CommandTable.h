@@ -31,8 +31,10 @@ struct CommandSpec {
     unsigned Formats;
     const char* FormatsListed;
     DataFormat DefaultFormat;
-    // The flags that this command alone takes.
+    // The flags that this command alone takes, and its options that take
+    // a value (--name VALUE or --name=VALUE).
     std::array<std::string_view, 4> Flags;
+    std::array<std::string_view, 6> ValueOptions;
     // Rules of the command's own that the generic checks do not cover; null
     // for none. Runs once the number of arguments is right.
     void (*CheckLine)(const CommandLine& line);
@@ -53,5 +55,8 @@ const CommandSpec* FindCommand(std::string_view name);
 
 // The command that takes the flag `option` (such as "--org"), or null.
 const CommandSpec* FlagOwner(std::string_view option);
+
+// The command that takes the option `name` with a value, or null.
+const CommandSpec* ValueOptionOwner(std::string_view name);
 
 }  // namespace cli

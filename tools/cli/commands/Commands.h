@@ -29,6 +29,10 @@ int RunMake(const CommandLine& line, const Streams& io);
 int RunExport(const CommandLine& line, const Streams& io);
 // Exit status 1 when the databases differ.
 int RunDiff(const CommandLine& line, const Streams& io);
+// Runs the update program beside the tool, which alone links the network
+// and archive libraries: every other command starts without loading them.
+// Exit status 1 for any failure.
+int RunUpdate(const CommandLine& line, const Streams& io);
 
 // Runs the command of `args` (the arguments after the program name) and
 // turns every failure into a one-line message on io.Err and its status,

@@ -85,6 +85,33 @@ const char kDiff[] =
     "             releases, then 'changed ranges: N' and 'changed addresses: M'\n"
     "Exit status 0 when nothing differs, 1 when something does, 2 on errors.\n";
 
+const char kUpdate[] =
+    "Fetches the release at URL (http or https) and puts it in place of the\n"
+    "database FILE, only once it passes every check; FILE is never left half\n"
+    "written. The ETag and Last-Modified of the last fetch, kept in FILE.state,\n"
+    "are sent along: a release that has not changed is not fetched again. The\n"
+    "release may be a .dat, gzip, xz or a zip holding one .dat, told by its\n"
+    "content. It must open as a database, and may not hold fewer than half the\n"
+    "records of FILE. The release before is kept as FILE.previous. One run at\n"
+    "a time: a run waits for the lock FILE.lock that another holds.\n"
+    "Prints one line: 'updated' with the old and new record counts, the number\n"
+    "of changed ranges as diff --summary counts them and the new last record;\n"
+    "or 'up to date'.\n"
+    "  --sha256 HEX          the SHA-256 that the file as fetched must have\n"
+    "  --sha256-url URL      fetch it from URL, in the format of sha256sum\n"
+    "  --cacert FILE         trust the CA certificates in FILE, not the system's\n"
+    "  --retries N           retry a connection failure, a timeout or a 5xx N\n"
+    "                        times, waiting longer each time (default 3)\n"
+    "  --max-size SIZE       refuse a release over SIZE bytes fetched or unpacked\n"
+    "                        (K, M or G for KiB, MiB or GiB; default 256M)\n"
+    "  --lock-timeout SECONDS  how long to wait for the lock (default 60)\n"
+    "  --allow-shrink        accept a release of fewer than half the records\n"
+    "  --rollback            put FILE.previous back in place of FILE\n"
+    "  --format json         the line as one JSON object\n"
+    "Proxies come from http_proxy, https_proxy and no_proxy. Redirects are\n"
+    "followed 5 times at most, to http and https only.\n"
+    "Exit status 0 when updated or up to date, 1 on any failure, 2 bad usage.\n";
+
 const char kGeneralHead[] =
     "usage: norrith [--encoding utf8|gbk] COMMAND ARGUMENTS...\n"
     "Reads and makes QQWry IP location databases (.dat).\n"
@@ -94,11 +121,11 @@ const char kGeneralHead[] =
 const char kGeneralTail[] =
     "\n"
     "  --encoding gbk  read and write texts as GBK bytes instead of UTF-8\n"
-    "  --format json   lookup, search, dump and info: JSON lines for scripts\n"
+    "  --format json   lookup, search, dump, info and update: JSON for scripts\n"
     "  --help          this text; 'norrith COMMAND --help' explains a command\n"
     "  --version       the version of norrith\n"
     "\n"
     "exit status: 0 done, 1 something asked for was not found (diff: the files\n"
-    "differ), 2 bad usage or a bad file.\n";
+    "differ; update: it failed), 2 bad usage or a bad file.\n";
 
 }  // namespace cli::help

@@ -12,6 +12,7 @@ extern const char kDump[];
 extern const char kMake[];
 extern const char kExport[];
 extern const char kDiff[];
+extern const char kUpdate[];
 
 // The general help: its head, then one line per command, then its tail.
 extern const char kGeneralHead[];

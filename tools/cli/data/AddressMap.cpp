@@ -7,8 +7,30 @@
 #include "Database.h"
 
 namespace cli {
+namespace {
+
+// Records whose ranges ascend without overlapping, as ordered files hold
+// them, answer each for its own range: one pass, in record order. False,
+// with `spans` of no meaning, at the first record that breaks the order.
+bool AnswerInOrder(const Database& db, std::vector<AddressSpan>& spans) {
+    spans.reserve(2 * static_cast<std::size_t>(db.Count()) + 1);
+    uint64_t at = 0;  // the first address no span holds yet
+    for (uint32_t i = 1; i <= db.Count(); ++i) {
+        const norrith_record r = db.Record(i);
+        if (r.first > r.last) continue;  // such a range holds nothing
+        if (r.first < at) return false;
+        if (r.first > at) spans.push_back({static_cast<uint32_t>(at), r.first - 1, 0});
+        spans.push_back({r.first, r.last, i});
+        at = uint64_t{r.last} + 1;
+    }
+    if (at < (uint64_t{1} << 32)) spans.push_back({static_cast<uint32_t>(at), 0xFFFFFFFFu, 0});
+    return true;
+}
+
+}  // namespace
 
 std::vector<AddressSpan> AnsweringRecords(const Database& db) {
+    if (std::vector<AddressSpan> spans; AnswerInOrder(db, spans)) return spans;
     struct Boundary {
         uint64_t At;  // the first address on its far side; 2^32 past the end
         uint32_t Record;

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "FlatIndex.h"
+
 namespace cli {
 
 // Texts from any number of open handles, first known by where they lie
@@ -19,9 +21,10 @@ public:
     // The place of `text`, NUL-terminated: the same for the same address,
     // 0, 1, 2... in the order first seen.
     uint32_t Place(const char* text) {
-        const auto [it, added] = FPlaceOf.emplace(text, static_cast<uint32_t>(FTexts.size()));
+        const auto [place, added] =
+            FPlaceOf.Insert(reinterpret_cast<uintptr_t>(text), static_cast<uint32_t>(FTexts.size()));
         if (added) FTexts.push_back(text);
-        return it->second;
+        return place;
     }
 
     // Numbers the texts placed so far by content; Of() and the rest answer
@@ -37,7 +40,7 @@ public:
     std::size_t Length(uint32_t number) const { return FLengths[number]; }
 
 private:
-    std::unordered_map<const char*, uint32_t> FPlaceOf;
+    FlatIndex FPlaceOf;
     std::vector<const char*> FTexts;    // by place
     std::vector<uint32_t> FNumbers;     // by place
     std::vector<std::size_t> FLengths;  // by number
