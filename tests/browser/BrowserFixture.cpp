@@ -129,3 +129,7 @@ void ChooseFile(QFileDialog* dialog, const QString& path)
     // Through the base, where accept() is public; the dialog's own check runs.
     static_cast<QDialog*>(dialog)->accept();
 }
+
+// The fixture's meta-object in this file, so that the program's own moc
+// file stays empty instead of reading Qt's headers once more.
+#include "moc_BrowserFixture.cpp"

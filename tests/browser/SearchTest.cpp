@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int NothingFound = -1;
+constexpr int NoHitRow = -1;
 
 const QRegularExpression StatusPattern(QStringLiteral("^查询耗时: \\d+毫秒$"));
 
@@ -61,7 +61,7 @@ private slots:
 private:
     void PrepareWindow() override;
 
-    // Runs the search command once; the hit row, or NothingFound when the
+    // Runs the search command once; the hit row, or NoHitRow when the
     // "nothing found" box came up.
     int Search(const std::function<void()>& run);
     int PressF3() { return Search([this] { QTest::keyClick(FForm->Grid, Qt::Key_F3); }); }
@@ -103,7 +103,7 @@ int SearchTest::Search(const std::function<void()>& run)
         QCOMPARE(box.Icon, QMessageBox::NoIcon);
         QCOMPARE(box.ButtonCount, 1);
     }();
-    return NothingFound;
+    return NoHitRow;
 }
 
 void SearchTest::SetSearch(int comboIndex, const QString& text, bool exact, bool ignoreCase)
@@ -148,7 +148,7 @@ void SearchTest::textSearchStepsThroughMatches()
     for (qsizetype i = 0; i < hits.size() + 2; ++i)
         seen.append(PressF3());
     QList<int> expected = hits;
-    expected << NothingFound << NothingFound;  // no wrapping round
+    expected << NoHitRow << NoHitRow;  // no wrapping round
     QCOMPARE(seen, expected);
     if (hits.isEmpty()) {
         QCOMPARE(FForm->StatusText->text(), QStringLiteral("before"));
@@ -176,7 +176,7 @@ void SearchTest::emptyOrBlankTextShowsTheBox()
     const QString status = FForm->StatusText->text();
     FForm->Edit1->setText(text);
     NextSearchRow = 4;
-    QCOMPARE(Search([this] { FForm->Button2->click(); }), NothingFound);
+    QCOMPARE(Search([this] { FForm->Button2->click(); }), NoHitRow);
     QCOMPARE(FForm->StatusText->text(), status);
     QCOMPARE(NextSearchRow, 4);
 }
@@ -186,14 +186,14 @@ void SearchTest::unsearchableTextFindsNothing()
     // GBK has no emoji; an encoder would put "?" in its place, which records
     // 8 holds in both texts.
     SetSearch(3, QStringLiteral("\U0001F600"));
-    QCOMPARE(PressF3(), NothingFound);
+    QCOMPARE(PressF3(), NoHitRow);
     SetSearch(3, QStringLiteral("问号\U0001F600"));
-    QCOMPARE(PressF3(), NothingFound);
+    QCOMPARE(PressF3(), NoHitRow);
     SetSearch(3, QStringLiteral("?"));
     QCOMPARE(PressF3(), 8);
     // A NUL inside the text would cut it to "北京" on its way to the library.
     SetSearch(3, QStringLiteral("北京") + QChar(0) + QStringLiteral("纽约"));
-    QCOMPARE(PressF3(), NothingFound);
+    QCOMPARE(PressF3(), NoHitRow);
 }
 
 void SearchTest::startRowFollowsClicksAndEdits()
@@ -220,7 +220,7 @@ void SearchTest::startRowFollowsClicksAndEdits()
     FForm->CheckBox1->setChecked(false);
     QCOMPARE(NextSearchRow, 7);
     QCOMPARE(PressF3(), 7);
-    QCOMPARE(PressF3(), NothingFound);
+    QCOMPARE(PressF3(), NoHitRow);
     QTest::keyClick(FForm->Edit1, Qt::Key_End);
     QTest::keyClick(FForm->Edit1, Qt::Key_Backspace);
     QCOMPARE(NextSearchRow, 1);

@@ -44,3 +44,7 @@ void GridRecorder::DrawCell(QObject* Sender, int ACol, int ARow, const QRect& Re
     Drawn.push_back(DrawnCell{ACol, ARow, Rect, State, canvas != nullptr,
                               canvas != nullptr ? canvas->brush().color() : QColor()});
 }
+
+// The recorder's meta-object in this file, so that the program's own moc
+// file stays empty instead of reading Qt's headers once more.
+#include "moc_GridRecorder.cpp"
