@@ -1,0 +1,195 @@
+#include "Release.h"
+
+#include <memory>
+#include <string>
+
+#include "Address.h"
+#include "Errors.h"
+#include "GbkText.h"
+
+namespace nodenorrith {
+namespace {
+
+constexpr unsigned kTextSlotBits = 12;
+
+// The class of this environment, kept as its instance data.
+struct ReleaseClass {
+    Napi::FunctionReference Constructor;
+};
+
+// The addresses of a typed array other than a Uint32Array, each checked.
+template <typename T>
+void AddressesOf(Napi::Env env, const Napi::TypedArray& array, std::vector<uint32_t>& out) {
+    const auto* data = reinterpret_cast<const T*>(static_cast<const uint8_t*>(array.ArrayBuffer().Data()) +
+                                                  array.ByteOffset());
+    out.resize(array.ElementLength());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = AddressFromNumber(env, static_cast<double>(data[i]), "addresses", static_cast<int64_t>(i));
+}
+
+}  // namespace
+
+Napi::Function Release::Define(Napi::Env env) {
+    Napi::Function constructor = DefineClass(env, "Release",
+                                             {InstanceMethod<&Release::Count>("count"),
+                                              InstanceMethod<&Release::Lookup>("lookup"),
+                                              InstanceMethod<&Release::LookupMany>("lookupMany"),
+                                              InstanceMethod<&Release::Record>("record"),
+                                              InstanceMethod<&Release::Search>("search"),
+                                              InstanceMethod<&Release::Close>("close")});
+    auto* data = new ReleaseClass{Napi::Persistent(constructor)};
+    env.SetInstanceData(data);
+    return constructor;
+}
+
+Napi::Object Release::New(Napi::Env env, norrith_db* handle, bool utf8, int64_t size) {
+    std::unique_ptr<norrith_db, void (*)(norrith_db*)> owned(handle, norrith_close);
+    Napi::Object made = env.GetInstanceData<ReleaseClass>()->Constructor.New(
+        {Napi::External<norrith_db>::New(env, handle), Napi::Boolean::New(env, utf8),
+         Napi::Number::New(env, static_cast<double>(size))});
+    owned.release();  // the Release has it now
+    return made;
+}
+
+Release::Release(const Napi::CallbackInfo& info) : Napi::ObjectWrap<Release>(info) {
+    if (info.Length() != 3 || !info[0].IsExternal())
+        throw Napi::TypeError::New(info.Env(), "a Release comes from open(), openSync() or fromBuffer()");
+    FHandle = info[0].As<Napi::External<norrith_db>>().Data();
+    FUtf8 = info[1].ToBoolean();
+    FSize = static_cast<int64_t>(info[2].ToNumber().DoubleValue());
+    Napi::MemoryManagement::AdjustExternalMemory(info.Env(), FSize);
+}
+
+Release::~Release() {
+    // Collected without close().
+    if (!FHandle) return;
+    norrith_close(FHandle);
+    int64_t ignored = 0;
+    napi_adjust_external_memory(Env(), -FSize, &ignored);
+}
+
+norrith_db* Release::Handle(Napi::Env env) const {
+    if (!FHandle) ThrowClosed(env);
+    return FHandle;
+}
+
+void Release::CloseNow(Napi::Env env) {
+    if (!FHandle) return;
+    FTexts.Reset();
+    FTextKeys.clear();
+    norrith_close(FHandle);
+    FHandle = nullptr;
+    Napi::MemoryManagement::AdjustExternalMemory(env, -FSize);
+}
+
+Napi::Value Release::Text(Napi::Env env, const char* text) {
+    if (!FUtf8) return Napi::Buffer<char>::Copy(env, text, std::char_traits<char>::length(text));
+    if (FTexts.IsEmpty()) {
+        FTextKeys.assign(size_t{1} << kTextSlotBits, nullptr);
+        FTexts = Napi::Persistent(Napi::Array::New(env, size_t{1} << kTextSlotBits));
+    }
+    const auto slot = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(text) * uint64_t{0x9E3779B97F4A7C15}) >>
+                                            (64 - kTextSlotBits));
+    Napi::Array texts = FTexts.Value();
+    if (FTextKeys[slot] == text) return texts.Get(slot);
+    Napi::String made = StringFromGbk(env, text);
+    texts.Set(slot, made);
+    FTextKeys[slot] = text;
+    return made;
+}
+
+Napi::Value Release::Count(const Napi::CallbackInfo& info) {
+    return Napi::Number::New(info.Env(), norrith_count(Handle(info.Env())));
+}
+
+// The record's number, or 0 where no record holds the address: the
+// JavaScript side keeps the records it made, by number.
+Napi::Value Release::Lookup(const Napi::CallbackInfo& info) {
+    Napi::Env env = info.Env();
+    const uint32_t address = AddressFromValue(env, info[0], "address");
+    norrith_record record;
+    return Napi::Number::New(env, norrith_lookup(Handle(env), address, &record) ? record.index : 0);
+}
+
+// A Uint32Array of the records' numbers, 0 where none holds the address.
+Napi::Value Release::LookupMany(const Napi::CallbackInfo& info) {
+    Napi::Env env = info.Env();
+    Napi::Value given = info[0];
+    std::vector<uint32_t> converted;
+    const uint32_t* addresses = nullptr;
+    size_t count = 0;
+    if (given.IsTypedArray()) {
+        auto array = given.As<Napi::TypedArray>();
+        switch (array.TypedArrayType()) {
+            case napi_uint32_array:
+                addresses = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(array.ArrayBuffer().Data()) +
+                                                              array.ByteOffset());
+                count = array.ElementLength();
+                break;
+            case napi_int8_array: AddressesOf<int8_t>(env, array, converted); break;
+            case napi_uint8_array:
+            case napi_uint8_clamped_array: AddressesOf<uint8_t>(env, array, converted); break;
+            case napi_int16_array: AddressesOf<int16_t>(env, array, converted); break;
+            case napi_uint16_array: AddressesOf<uint16_t>(env, array, converted); break;
+            case napi_int32_array: AddressesOf<int32_t>(env, array, converted); break;
+            case napi_float32_array: AddressesOf<float>(env, array, converted); break;
+            case napi_float64_array: AddressesOf<double>(env, array, converted); break;
+            default:
+                ThrowArgType(env, "addresses", "an Array, or a TypedArray of numbers (a Uint32Array is the fastest)",
+                             given);
+        }
+    } else if (given.IsArray()) {
+        auto array = given.As<Napi::Array>();
+        converted.resize(array.Length());
+        for (uint32_t i = 0; i < converted.size(); ++i) {
+            napi_value element;
+            NAPI_THROW_IF_FAILED(env, napi_get_element(env, array, i, &element), Napi::Value());
+            converted[i] = AddressFromValue(env, element, "addresses", i);
+        }
+    } else {
+        ThrowArgType(env, "addresses", "an Array, or a TypedArray of numbers (a Uint32Array is the fastest)", given);
+    }
+    if (!addresses) {
+        addresses = converted.data();
+        count = converted.size();
+    }
+    norrith_db* handle = Handle(env);
+    Napi::Uint32Array numbers = Napi::Uint32Array::New(env, count);
+    std::vector<norrith_record> records(count);
+    norrith_lookup_many(handle, addresses, count, records.data());
+    uint32_t* out = numbers.Data();
+    for (size_t i = 0; i < count; ++i) out[i] = records[i].index;
+    return numbers;
+}
+
+// [first, last, region, org] of record number `index`, or undefined.
+Napi::Value Release::Record(const Napi::CallbackInfo& info) {
+    Napi::Env env = info.Env();
+    norrith_record record;
+    if (!norrith_get(Handle(env), info[0].ToNumber().Uint32Value(), &record)) return env.Undefined();
+    Napi::Array out = Napi::Array::New(env, 4);
+    out.Set(uint32_t{0}, Napi::Number::New(env, record.first));
+    out.Set(uint32_t{1}, Napi::Number::New(env, record.last));
+    out.Set(uint32_t{2}, Text(env, record.region));
+    out.Set(uint32_t{3}, Text(env, record.org));
+    return out;
+}
+
+// search(gbkBuffer, mode, start): the number of the first match from record
+// `start` on, or 0. The JavaScript side checks the arguments.
+Napi::Value Release::Search(const Napi::CallbackInfo& info) {
+    Napi::Env env = info.Env();
+    auto bytes = info[0].As<Napi::Buffer<char>>();
+    const std::string text(bytes.Data(), bytes.Length());
+    norrith_record record;
+    const uint32_t found = norrith_search(Handle(env), info[2].ToNumber().Uint32Value(), text.c_str(),
+                                          info[1].ToNumber().Uint32Value(), &record);
+    return Napi::Number::New(env, found);
+}
+
+Napi::Value Release::Close(const Napi::CallbackInfo& info) {
+    CloseNow(info.Env());
+    return info.Env().Undefined();
+}
+
+}  // namespace nodenorrith
