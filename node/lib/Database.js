@@ -1,8 +1,7 @@
 'use strict';
-// Database: an open database, one release of it at a time. Its lookups go
-// to the addon's Release, which answers with record numbers; the records
-// themselves are made here once and kept, frozen, by number, since real
-// traffic meets the same records over and over.
+// Database: an open database, one release of it at a time. Its calls go to
+// the addon's Release, which answers with numbers (Release.h says why);
+// the record objects are made here from them.
 const { EventEmitter } = require('node:events');
 const { argType, argValue, outOfRange, closed } = require('./errors');
 const addon = require('./addon');
@@ -12,10 +11,6 @@ const SEARCH_ORG = 2;
 const SEARCH_EXACT = 4;
 const SEARCH_IGNORE_CASE = 8;
 
-// Records kept per release: enough for the records that a batch of random
-// addresses meets in a large file, and a fixed amount of memory.
-const MAX_RECORD_SLOTS = 1 << 16;
-
 const kCreate = Symbol('norrith.create');
 const kAdopt = Symbol('norrith.adopt');
 const kOnClose = Symbol('norrith.onClose');
@@ -24,13 +19,46 @@ function dotted(address) {
   return `${address >>> 24}.${(address >>> 16) & 255}.${(address >>> 8) & 255}.${address & 255}`;
 }
 
-// One release: the addon's handle, its record count and the records made of
-// it. Iterators that began on it keep it open through a reload.
-function makeRelease(native) {
-  const count = native.count();
-  let slots = 1;
-  while (slots < count && slots < MAX_RECORD_SLOTS) slots *= 2;
-  return { native, count, mask: slots - 1, records: new Array(slots).fill(null), users: 0, retired: false };
+// Record `index` from the four numbers at numbers[at]: first, last, and the
+// ids of its texts in `texts`. A GBK record gets Buffers of its own.
+function utf8Record(texts, index, numbers, at) {
+  return {
+    index,
+    first: dotted(numbers[at]),
+    last: dotted(numbers[at + 1]),
+    region: texts[numbers[at + 2]],
+    org: texts[numbers[at + 3]],
+  };
+}
+
+function gbkRecord(texts, index, numbers, at) {
+  return {
+    index,
+    first: dotted(numbers[at]),
+    last: dotted(numbers[at + 1]),
+    region: Buffer.from(texts[numbers[at + 2]]),
+    org: Buffer.from(texts[numbers[at + 3]]),
+  };
+}
+
+// One release: the addon's handle, the array it writes a record's numbers
+// into and the texts it has met. Iterators that began on it keep it open
+// through a reload.
+function makeRelease(native, utf8) {
+  const scratch = new Uint32Array(4);
+  const texts = [];
+  native.bind(scratch, texts);
+  return { native, scratch, texts, make: utf8 ? utf8Record : gbkRecord, count: native.count(), users: 0, retired: false };
+}
+
+// An array of strings crosses to the addon as one text, one address a line:
+// one call in place of one an element. Null for anything else, and when the
+// text holds no such addresses, which the addon then takes one by one to say
+// which element is wrong.
+function linesOf(release, addresses) {
+  if (!Array.isArray(addresses) || addresses.length === 0) return null;
+  for (let k = 0; k < addresses.length; k++) if (typeof addresses[k] !== 'string') return null;
+  return release.native.lookupLines(addresses.join('\n'), addresses.length);
 }
 
 function retire(release) {
@@ -38,18 +66,9 @@ function retire(release) {
   if (release.users === 0) release.native.close();
 }
 
-function makeRecord(release, index) {
-  const [first, last, region, org] = release.native.record(index);
-  return Object.freeze({ index, first: dotted(first), last: dotted(last), region, org });
-}
-
-function recordOf(release, index) {
-  const slot = index & release.mask;
-  const kept = release.records[slot];
-  if (kept !== null && kept.index === index) return kept;
-  const made = makeRecord(release, index);
-  release.records[slot] = made;
-  return made;
+// The record the last call of the release wrote, or null for 0.
+function written(release, index) {
+  return index === 0 ? null : release.make(release.texts, index, release.scratch, 0);
 }
 
 // The iterator of db[Symbol.iterator]() and db.search(): one addon call a
@@ -126,7 +145,7 @@ class Database extends EventEmitter {
   constructor(token, native, path, utf8) {
     if (token !== kCreate) throw new TypeError('A Database comes from open(), openSync() or fromBuffer()');
     super();
-    this.#release = makeRelease(native);
+    this.#release = makeRelease(native, utf8);
     this.#path = path;
     this.#utf8 = utf8;
   }
@@ -160,30 +179,30 @@ class Database extends EventEmitter {
 
   lookup(address) {
     const release = this.#current();
-    const index = release.native.lookup(address);
-    return index === 0 ? null : recordOf(release, index);
+    return written(release, release.native.lookup(address));
   }
 
   lookupMany(addresses) {
     const release = this.#current();
-    const numbers = release.native.lookupMany(addresses);
-    const records = new Array(numbers.length);
-    for (let k = 0; k < numbers.length; k++) {
-      const index = numbers[k];
-      records[k] = index === 0 ? null : recordOf(release, index);
+    const numbers = linesOf(release, addresses) || release.native.lookupMany(addresses);
+    const { make, texts } = release;
+    const records = new Array(numbers.length / 5);
+    for (let k = 0, at = 0; k < records.length; k++, at += 5) {
+      const index = numbers[at];
+      records[k] = index === 0 ? null : make(texts, index, numbers, at + 1);
     }
     return records;
   }
 
   get(number) {
     const release = this.#current();
-    return recordOf(release, recordNumber('number', number, release.count));
+    return written(release, release.native.record(recordNumber('number', number, release.count)));
   }
 
   [Symbol.iterator]() {
     const release = this.#current();
     let next = 1;
-    return new RecordIterator(() => this.#current(), release, (r) => (next <= r.count ? makeRecord(r, next++) : null));
+    return new RecordIterator(() => this.#current(), release, (r) => (next <= r.count ? written(r, r.native.record(next++)) : null));
   }
 
   search(text, options) {
@@ -206,7 +225,7 @@ class Database extends EventEmitter {
       if (next === 0) return null;
       const found = r.native.search(bytes, mode, next);
       next = found === 0 || found === 0xffffffff ? 0 : found + 1;
-      return found === 0 ? null : recordOf(r, found);
+      return written(r, found);
     });
   }
 
@@ -227,7 +246,7 @@ class Database extends EventEmitter {
       return false;
     }
     const old = db.#release;
-    db.#release = makeRelease(native);
+    db.#release = makeRelease(native, db.#utf8);
     retire(old);
     return true;
   }

@@ -32,8 +32,10 @@ void AddressesOf(Napi::Env env, const Napi::TypedArray& array, std::vector<uint3
 Napi::Function Release::Define(Napi::Env env) {
     Napi::Function constructor = DefineClass(env, "Release",
                                              {InstanceMethod<&Release::Count>("count"),
+                                              InstanceMethod<&Release::Bind>("bind"),
                                               InstanceMethod<&Release::Lookup>("lookup"),
                                               InstanceMethod<&Release::LookupMany>("lookupMany"),
+                                              InstanceMethod<&Release::LookupLines>("lookupLines"),
                                               InstanceMethod<&Release::Record>("record"),
                                               InstanceMethod<&Release::Search>("search"),
                                               InstanceMethod<&Release::Close>("close")});
@@ -70,48 +72,74 @@ Release::~Release() {
 
 norrith_db* Release::Handle(Napi::Env env) const {
     if (!FHandle) ThrowClosed(env);
+    if (!FScratch) throw Napi::Error::New(env, "a Release is bound before it answers");
     return FHandle;
 }
 
 void Release::CloseNow(Napi::Env env) {
     if (!FHandle) return;
     FTexts.Reset();
-    FTextKeys.clear();
+    FScratchRef.Reset();
+    FScratch = nullptr;
+    FTextIds = {};
+    FRecentKeys = {};
+    FRecentIds = {};
     norrith_close(FHandle);
     FHandle = nullptr;
     Napi::MemoryManagement::AdjustExternalMemory(env, -FSize);
 }
 
-Napi::Value Release::Text(Napi::Env env, const char* text) {
-    if (!FUtf8) return Napi::Buffer<char>::Copy(env, text, std::char_traits<char>::length(text));
-    if (FTexts.IsEmpty()) {
-        FTextKeys.assign(size_t{1} << kTextSlotBits, nullptr);
-        FTexts = Napi::Persistent(Napi::Array::New(env, size_t{1} << kTextSlotBits));
+uint32_t Release::TextId(Napi::Env env, const char* text) {
+    const auto slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(text) * uint64_t{0x9E3779B97F4A7C15}) >>
+                                          (64 - kTextSlotBits));
+    if (FRecentKeys[slot] == text) return FRecentIds[slot];
+    const auto [place, added] = FTextIds.try_emplace(text, static_cast<uint32_t>(FTextIds.size()));
+    if (added) {
+        Napi::Value made = FUtf8 ? Napi::Value(StringFromGbk(env, text))
+                                 : Napi::Value(Napi::Buffer<char>::Copy(env, text, std::char_traits<char>::length(text)));
+        FTexts.Value().Set(place->second, made);
     }
-    const auto slot = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(text) * uint64_t{0x9E3779B97F4A7C15}) >>
-                                            (64 - kTextSlotBits));
-    Napi::Array texts = FTexts.Value();
-    if (FTextKeys[slot] == text) return texts.Get(slot);
-    Napi::String made = StringFromGbk(env, text);
-    texts.Set(slot, made);
-    FTextKeys[slot] = text;
-    return made;
+    FRecentKeys[slot] = text;
+    FRecentIds[slot] = place->second;
+    return place->second;
+}
+
+void Release::Fill(Napi::Env env, const norrith_record& record, uint32_t* out) {
+    out[0] = record.first;
+    out[1] = record.last;
+    out[2] = TextId(env, record.region);
+    out[3] = TextId(env, record.org);
 }
 
 Napi::Value Release::Count(const Napi::CallbackInfo& info) {
     return Napi::Number::New(info.Env(), norrith_count(Handle(info.Env())));
 }
 
-// The record's number, or 0 where no record holds the address: the
-// JavaScript side keeps the records it made, by number.
+// bind(scratch: Uint32Array(4), texts: Array): where records go, once.
+Napi::Value Release::Bind(const Napi::CallbackInfo& info) {
+    auto scratch = info[0].As<Napi::Uint32Array>();
+    if (scratch.ElementLength() < 4) throw Napi::RangeError::New(info.Env(), "bind takes a Uint32Array of 4");
+    FScratchRef = Napi::Persistent(scratch);
+    FScratch = scratch.Data();
+    FTexts = Napi::Persistent(info[1].As<Napi::Array>());
+    FRecentKeys.assign(size_t{1} << kTextSlotBits, nullptr);
+    FRecentIds.assign(size_t{1} << kTextSlotBits, 0);
+    return info.Env().Undefined();
+}
+
+// The record's number, its fields in the scratch array; 0 where no record
+// holds the address.
 Napi::Value Release::Lookup(const Napi::CallbackInfo& info) {
     Napi::Env env = info.Env();
     const uint32_t address = AddressFromValue(env, info[0], "address");
     norrith_record record;
-    return Napi::Number::New(env, norrith_lookup(Handle(env), address, &record) ? record.index : 0);
+    if (!norrith_lookup(Handle(env), address, &record)) return Napi::Number::New(env, 0);
+    Fill(env, record, FScratch);
+    return Napi::Number::New(env, record.index);
 }
 
-// A Uint32Array of the records' numbers, 0 where none holds the address.
+// A Uint32Array of five numbers an address: the record's number (0 where
+// none holds it) and the four of the scratch array.
 Napi::Value Release::LookupMany(const Napi::CallbackInfo& info) {
     Napi::Env env = info.Env();
     Napi::Value given = info[0];
@@ -153,30 +181,51 @@ Napi::Value Release::LookupMany(const Napi::CallbackInfo& info) {
         addresses = converted.data();
         count = converted.size();
     }
+    return Answers(env, addresses, count);
+}
+
+// lookupLines(text, count): lookupMany of the `count` addresses of `text`,
+// one a line, or null when they are not that: an array of strings joined by
+// JavaScript crosses in one call instead of one call an element. As UTF-8,
+// where no character but the digits, the dot and the line end reads as one.
+Napi::Value Release::LookupLines(const Napi::CallbackInfo& info) {
+    Napi::Env env = info.Env();
+    napi_value given = info[0];
+    size_t size = 0;
+    NAPI_THROW_IF_FAILED(env, napi_get_value_string_utf8(env, given, nullptr, 0, &size), Napi::Value());
+    std::string text(size, '\0');
+    NAPI_THROW_IF_FAILED(env, napi_get_value_string_utf8(env, given, text.data(), size + 1, &size), Napi::Value());
+    const auto count = static_cast<size_t>(info[1].ToNumber().Int64Value());
+    std::vector<uint32_t> addresses(count);
+    if (!AddressesFromLines(text.data(), size, count, addresses.data())) return env.Null();
+    return Answers(env, addresses.data(), count);
+}
+
+Napi::Value Release::Answers(Napi::Env env, const uint32_t* addresses, size_t count) {
     norrith_db* handle = Handle(env);
-    Napi::Uint32Array numbers = Napi::Uint32Array::New(env, count);
     std::vector<norrith_record> records(count);
     norrith_lookup_many(handle, addresses, count, records.data());
+    Napi::Uint32Array numbers = Napi::Uint32Array::New(env, count * 5);
     uint32_t* out = numbers.Data();
-    for (size_t i = 0; i < count; ++i) out[i] = records[i].index;
+    for (size_t i = 0; i < count; ++i, out += 5) {
+        out[0] = records[i].index;
+        if (records[i].index != 0) Fill(env, records[i], out + 1);
+    }
     return numbers;
 }
 
-// [first, last, region, org] of record number `index`, or undefined.
+// Record number `index` into the scratch array: its number, or 0 for none.
 Napi::Value Release::Record(const Napi::CallbackInfo& info) {
     Napi::Env env = info.Env();
     norrith_record record;
-    if (!norrith_get(Handle(env), info[0].ToNumber().Uint32Value(), &record)) return env.Undefined();
-    Napi::Array out = Napi::Array::New(env, 4);
-    out.Set(uint32_t{0}, Napi::Number::New(env, record.first));
-    out.Set(uint32_t{1}, Napi::Number::New(env, record.last));
-    out.Set(uint32_t{2}, Text(env, record.region));
-    out.Set(uint32_t{3}, Text(env, record.org));
-    return out;
+    if (!norrith_get(Handle(env), info[0].ToNumber().Uint32Value(), &record)) return Napi::Number::New(env, 0);
+    Fill(env, record, FScratch);
+    return Napi::Number::New(env, record.index);
 }
 
 // search(gbkBuffer, mode, start): the number of the first match from record
-// `start` on, or 0. The JavaScript side checks the arguments.
+// `start` on, its fields in the scratch array, or 0. The JavaScript side
+// checks the arguments.
 Napi::Value Release::Search(const Napi::CallbackInfo& info) {
     Napi::Env env = info.Env();
     auto bytes = info[0].As<Napi::Buffer<char>>();
@@ -184,6 +233,7 @@ Napi::Value Release::Search(const Napi::CallbackInfo& info) {
     norrith_record record;
     const uint32_t found = norrith_search(Handle(env), info[2].ToNumber().Uint32Value(), text.c_str(),
                                           info[1].ToNumber().Uint32Value(), &record);
+    if (found != 0) Fill(env, record, FScratch);
     return Napi::Number::New(env, found);
 }
 

@@ -1,13 +1,22 @@
 // One open handle: one release of a database, with the calls of norrith.h
 // as methods. The JavaScript Database holds one at a time and swaps it on
-// reload. Its records come out as [first, last, region, org], which the
-// JavaScript side makes into record objects and keeps.
+// reload.
+//
+// A record crosses to JavaScript as numbers, without an object made here:
+// its number, first and last address, and the ids of its two texts, written
+// into a Uint32Array that JavaScript handed over once; JavaScript makes the
+// record object from them, which costs far less than building it through
+// Node-API. A text's id is its place in an array of the texts met so far
+// (strings, or Buffers for GBK), which this fills as it meets new ones: a
+// handle's texts never change or move while it is open, and most records
+// share their texts.
 #pragma once
 
 #include <napi.h>
 #include <norrith.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace nodenorrith {
@@ -28,11 +37,16 @@ public:
 private:
     norrith_db* Handle(Napi::Env env) const;
     void CloseNow(Napi::Env env);
-    Napi::Value Text(Napi::Env env, const char* text);
+    uint32_t TextId(Napi::Env env, const char* text);
+    // first, last and the two texts' ids into out[0..3].
+    void Fill(Napi::Env env, const norrith_record& record, uint32_t* out);
 
     Napi::Value Count(const Napi::CallbackInfo& info);
+    Napi::Value Bind(const Napi::CallbackInfo& info);
     Napi::Value Lookup(const Napi::CallbackInfo& info);
     Napi::Value LookupMany(const Napi::CallbackInfo& info);
+    Napi::Value LookupLines(const Napi::CallbackInfo& info);
+    Napi::Value Answers(Napi::Env env, const uint32_t* addresses, size_t count);
     Napi::Value Record(const Napi::CallbackInfo& info);
     Napi::Value Search(const Napi::CallbackInfo& info);
     Napi::Value Close(const Napi::CallbackInfo& info);
@@ -40,12 +54,14 @@ private:
     norrith_db* FHandle = nullptr;  // null once closed
     bool FUtf8 = true;
     int64_t FSize = 0;
-    // The strings of texts converted lately, by the text's address: most
-    // records share their texts, and a handle's texts never move while it
-    // is open. Direct-mapped, made at the first record; the strings sit in
-    // an array, as Node-API keeps no references to strings themselves.
-    std::vector<const char*> FTextKeys;
+    // What bind() handed over: the record's four numbers, and the texts.
+    Napi::Reference<Napi::Uint32Array> FScratchRef;
+    uint32_t* FScratch = nullptr;
     Napi::Reference<Napi::Array> FTexts;
+    std::unordered_map<const char*, uint32_t> FTextIds;
+    // The ids met last, direct-mapped by the text's address, in front of the map.
+    std::vector<const char*> FRecentKeys;
+    std::vector<uint32_t> FRecentIds;
 };
 
 }  // namespace nodenorrith
