@@ -1,0 +1,116 @@
+'use strict';
+// Records through get, iteration, lookup and lookupMany, against the tool.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { norrith, RECORDS, makeDatabase, manyRecords, toNumber, runTool } = require('./helpers');
+
+test('every record, through get, iteration and lookup of its first and last address, equals norrith dump', async () => {
+  const file = makeDatabase(manyRecords(3000));
+  const dumped = runTool('dump', '--format', 'json', file);
+  const db = await norrith.open(file);
+  assert.equal(db.length, dumped.length);
+  assert.deepEqual([...db], dumped);
+  for (const record of dumped) {
+    assert.deepEqual(db.get(record.index), record);
+    assert.deepEqual(db.lookup(record.first), record);
+    assert.deepEqual(db.lookup(toNumber(record.last)), record);
+  }
+  const edges = dumped.flatMap((record) => [record.first, record.last]);
+  assert.deepEqual(db.lookupMany(edges), dumped.flatMap((record) => [record, record]));
+  assert.deepEqual(db.lookupMany(Uint32Array.from(edges, toNumber)), dumped.flatMap((record) => [record, record]));
+  db.close();
+});
+
+test('a table of addresses: gaps, range edges, the first and last address', () => {
+  const db = norrith.openSync(makeDatabase());
+  const cases = [
+    ['0.0.0.0', 1],
+    ['9.255.255.255', 1],
+    ['10.0.0.0', 2],
+    ['11.0.0.255', 3],
+    ['11.0.1.0', 4],
+    ['11.0.2.0', 5],
+    ['11.0.2.1', null],  // the gap
+    ['100.64.0.1', null],
+    ['192.0.1.255', null],
+    ['192.0.2.0', 6],
+    ['192.0.2.255', 6],
+    ['192.0.3.0', 7],
+    ['255.255.255.255', 7],
+    [0, 1],
+    [0xffffffff, 7],
+    [0xc0000201, 6],
+  ];
+  for (const [address, index] of cases) {
+    const record = db.lookup(address);
+    assert.equal(record && record.index, index, `lookup(${address})`);
+  }
+  assert.deepEqual(
+    db.lookupMany(cases.map(([address]) => address)).map((record) => record && record.index),
+    cases.map(([, index]) => index));
+  assert.deepEqual(db.lookup('11.0.2.0'), { index: 5, first: '11.0.2.0', last: '11.0.2.0', region: '北京市', org: 'example.org' });
+  assert.equal(db.get(7).org, '');
+});
+
+test('lookupMany: order, empty and typed arrays, and the first bad address named by its position', () => {
+  const db = norrith.openSync(makeDatabase());
+  assert.deepEqual(db.lookupMany([]), []);
+  assert.deepEqual(db.lookupMany(new Uint32Array(0)), []);
+  const order = ['192.0.2.9', '10.1.1.1', '11.0.2.1', 0, '10.1.1.1'];
+  assert.deepEqual(db.lookupMany(order).map((record) => record && record.index), [6, 2, null, 1, 2]);
+  for (const typed of [new Float64Array([0xc0000201, 1]), new Int32Array([1, 0x0a000001]), new Uint8Array([1, 2])]) {
+    assert.deepEqual(db.lookupMany(typed).map((record) => record.index), [...typed].map((a) => db.lookup(a).index));
+  }
+  const bad = [
+    [['10.0.0.1', '10.0.0.2', '1.2.3'], 'ERR_INVALID_ARG_VALUE', 2],
+    [['10.0.0.1', '10.0.0.1\n10.0.0.2'], 'ERR_INVALID_ARG_VALUE', 1],
+    [['10.0.0.1', -1], 'ERR_INVALID_ARG_VALUE', 1],
+    [['10.0.0.1', '010.0.0.1'], 'ERR_INVALID_ARG_VALUE', 1],
+    [['10.0.0.1', '10.0.0.1', null], 'ERR_INVALID_ARG_TYPE', 2],
+    [new Float64Array([1, 2, 0.5]), 'ERR_INVALID_ARG_VALUE', 2],
+    [new Int32Array([-1]), 'ERR_INVALID_ARG_VALUE', 0],
+  ];
+  for (const [addresses, code, index] of bad) {
+    assert.throws(() => db.lookupMany(addresses), (error) => {
+      assert.equal(error.code, code);
+      assert.match(error.message, new RegExp(`addresses\\[${index}\\]`));
+      if (code === 'ERR_INVALID_ARG_VALUE') assert.equal(error.index, index);
+      return true;
+    }, `lookupMany(${JSON.stringify([...addresses])})`);
+  }
+  for (const given of ['10.0.0.1', new BigUint64Array(1), { length: 1 }, undefined]) {
+    assert.throws(() => db.lookupMany(given), { code: 'ERR_INVALID_ARG_TYPE' });
+  }
+});
+
+test("encoding 'gbk' gives the texts as Buffers of the file's bytes, each record its own", () => {
+  const file = makeDatabase();
+  const db = norrith.openSync(file, { encoding: 'gbk' });
+  assert.equal(db.encoding, 'gbk');
+  const record = db.lookup('11.0.0.1');
+  assert.ok(Buffer.isBuffer(record.region));
+  assert.deepEqual(record.region, Buffer.from([0xca, 0xbe, 0xc0, 0xfd, 0xcd, 0xf8, 0xc2, 0xe7]));  // 示例网络
+  assert.deepEqual(record.org, Buffer.from('example.net'));
+  record.region[0] = 0;
+  assert.equal(db.lookup('11.0.0.1').region[0], 0xca);
+  assert.deepEqual(db.get(7).org, Buffer.alloc(0));
+});
+
+test('fromBuffer opens the bytes of a file, which it copies', () => {
+  const file = makeDatabase();
+  const fs = require('node:fs');
+  const views = [
+    (bytes) => bytes,
+    (bytes) => new DataView(bytes.buffer, bytes.byteOffset, bytes.length),
+    (bytes) => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length),
+  ];
+  for (const view of views) {
+    const bytes = fs.readFileSync(file);
+    const db = norrith.fromBuffer(view(bytes));
+    bytes.fill(0);
+    assert.equal(db.path, '(memory)');
+    assert.equal(db.length, RECORDS.length);
+    assert.equal(db.lookup('192.0.2.1').org, 'example.com');
+  }
+  assert.deepEqual(norrith.fromBuffer(fs.readFileSync(file), { encoding: 'gbk' }).get(2).org, Buffer.from('Example LAN'));
+});
