@@ -24,18 +24,15 @@ std::string PathOf(const Napi::Value& given) {
 
 // openFile(path, utf8): a promise of a Release.
 Napi::Value OpenFile(const Napi::CallbackInfo& info) {
-    auto* worker = new OpenWorker(info.Env(), PathOf(info[0]), info[1].ToBoolean());
-    Napi::Promise promise = worker->Promise();
-    worker->Queue();  // deletes itself once settled
-    return promise;
+    return OpenInBackground(info.Env(), PathOf(info[0]), info[1].ToBoolean());
 }
 
 // openFileSync(path, utf8): a Release, or the error thrown.
 Napi::Value OpenFileSync(const Napi::CallbackInfo& info) {
-    OpenWorker::Outcome outcome;
-    OpenWorker::OpenFile(PathOf(info[0]), outcome);
+    OpenOutcome outcome;
+    OpenFile(PathOf(info[0]), outcome);
     bool failed = false;
-    Napi::Value settled = OpenWorker::Settle(info.Env(), outcome, info[1].ToBoolean(), failed);
+    Napi::Value settled = Settle(info.Env(), outcome, info[1].ToBoolean(), failed);
     if (failed) throw Napi::Error(info.Env(), settled);
     return settled;
 }
@@ -43,12 +40,12 @@ Napi::Value OpenFileSync(const Napi::CallbackInfo& info) {
 // openMemory(bytes: Uint8Array, utf8): a Release; the bytes are copied.
 Napi::Value OpenMemory(const Napi::CallbackInfo& info) {
     auto bytes = info[0].As<Napi::Uint8Array>();
-    OpenWorker::Outcome outcome;
+    OpenOutcome outcome;
     outcome.Status = norrith_open_memory(bytes.Data(), bytes.ByteLength(), NORRITH_GBK, &outcome.Handle,
                                          outcome.Message, sizeof outcome.Message);
     outcome.Size = static_cast<int64_t>(bytes.ByteLength());
     bool failed = false;
-    Napi::Value settled = OpenWorker::Settle(info.Env(), outcome, info[1].ToBoolean(), failed);
+    Napi::Value settled = Settle(info.Env(), outcome, info[1].ToBoolean(), failed);
     if (failed) throw Napi::Error(info.Env(), settled);
     return settled;
 }
