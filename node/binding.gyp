@@ -22,6 +22,7 @@
         "NAPI_VERSION=8",
         "NAPI_CPP_EXCEPTIONS",
         "NODE_ADDON_API_DISABLE_DEPRECATED",
+        "NODE_API_SWALLOW_UNTHROWABLE_EXCEPTIONS",
         "NORRITH_BUILDING",
         "NORRITH_VERSION_TEXT=\"<!(node -p \"require('./package.json').version\")\""
       ],
