@@ -47,8 +47,11 @@ function gbkRecord(texts, index, numbers, at) {
 function makeRelease(native, utf8) {
   const scratch = new Uint32Array(4);
   const texts = [];
-  native.bind(scratch, texts);
-  return { native, scratch, texts, make: utf8 ? utf8Record : gbkRecord, count: native.count(), users: 0, retired: false };
+  // The addon's calls bound to the handle, which the state keeps alive.
+  const { lookup, record } = native.bind(scratch, texts);
+  return {
+    native, lookup, record, scratch, texts, make: utf8 ? utf8Record : gbkRecord, count: native.count(), users: 0, retired: false,
+  };
 }
 
 // An array of strings crosses to the addon as one text, one address a line:
@@ -179,7 +182,7 @@ class Database extends EventEmitter {
 
   lookup(address) {
     const release = this.#current();
-    return written(release, release.native.lookup(address));
+    return written(release, release.lookup(address));
   }
 
   lookupMany(addresses) {
@@ -196,13 +199,13 @@ class Database extends EventEmitter {
 
   get(number) {
     const release = this.#current();
-    return written(release, release.native.record(recordNumber('number', number, release.count)));
+    return written(release, release.record(recordNumber('number', number, release.count)));
   }
 
   [Symbol.iterator]() {
     const release = this.#current();
     let next = 1;
-    return new RecordIterator(() => this.#current(), release, (r) => (next <= r.count ? written(r, r.native.record(next++)) : null));
+    return new RecordIterator(() => this.#current(), release, (r) => (next <= r.count ? written(r, r.record(next++)) : null));
   }
 
   search(text, options) {

@@ -115,7 +115,43 @@ Napi::Value Release::Count(const Napi::CallbackInfo& info) {
     return Napi::Number::New(info.Env(), norrith_count(Handle(info.Env())));
 }
 
+template <napi_value (Release::*Method)(napi_env, napi_value)>
+napi_value Release::Bound(napi_env env, napi_callback_info info) {
+    size_t count = 1;
+    napi_value argument = nullptr;  // undefined when not given
+    void* self = nullptr;
+    if (napi_get_cb_info(env, info, &count, &argument, nullptr, &self) != napi_ok) return nullptr;
+    try {
+        return (static_cast<Release*>(self)->*Method)(env, argument);
+    } catch (const Napi::Error& error) {
+        error.ThrowAsJavaScriptException();
+        return nullptr;
+    }
+}
+
+napi_value Release::FastLookup(napi_env env, napi_value address) {
+    const uint32_t value = AddressFromValue(env, address, "address");
+    norrith_record record;
+    const uint32_t index = norrith_lookup(Handle(env), value, &record) ? record.index : 0;
+    if (index != 0) Fill(env, record, FScratch);
+    napi_value out;
+    NAPI_THROW_IF_FAILED(env, napi_create_uint32(env, index, &out), nullptr);
+    return out;
+}
+
+napi_value Release::FastRecord(napi_env env, napi_value index) {
+    uint32_t number = 0;
+    NAPI_THROW_IF_FAILED(env, napi_get_value_uint32(env, index, &number), nullptr);
+    norrith_record record;
+    const bool found = norrith_get(Handle(env), number, &record);
+    if (found) Fill(env, record, FScratch);
+    napi_value out;
+    NAPI_THROW_IF_FAILED(env, napi_create_uint32(env, found ? record.index : 0, &out), nullptr);
+    return out;
+}
+
 // bind(scratch: Uint32Array(4), texts: Array): where records go, once.
+// Gives { lookup, record }, the bound calls.
 Napi::Value Release::Bind(const Napi::CallbackInfo& info) {
     auto scratch = info[0].As<Napi::Uint32Array>();
     if (scratch.ElementLength() < 4) throw Napi::RangeError::New(info.Env(), "bind takes a Uint32Array of 4");
@@ -124,7 +160,17 @@ Napi::Value Release::Bind(const Napi::CallbackInfo& info) {
     FTexts = Napi::Persistent(info[1].As<Napi::Array>());
     FRecentKeys.assign(size_t{1} << kTextSlotBits, nullptr);
     FRecentIds.assign(size_t{1} << kTextSlotBits, 0);
-    return info.Env().Undefined();
+    Napi::Env env = info.Env();
+    Napi::Object bound = Napi::Object::New(env);
+    napi_value lookup;
+    napi_value record;
+    NAPI_THROW_IF_FAILED(env, napi_create_function(env, "lookup", NAPI_AUTO_LENGTH, Bound<&Release::FastLookup>, this,
+                                                   &lookup), Napi::Value());
+    NAPI_THROW_IF_FAILED(env, napi_create_function(env, "record", NAPI_AUTO_LENGTH, Bound<&Release::FastRecord>, this,
+                                                   &record), Napi::Value());
+    bound.Set("lookup", lookup);
+    bound.Set("record", record);
+    return bound;
 }
 
 // The record's number, its fields in the scratch array; 0 where no record

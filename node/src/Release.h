@@ -41,6 +41,14 @@ private:
     // first, last and the two texts' ids into out[0..3].
     void Fill(Napi::Env env, const norrith_record& record, uint32_t* out);
 
+    // The calls of every lookup, as plain functions bound to this Release
+    // (bind() hands them out): without the unwrapping of a method's `this`,
+    // a good part of such a call's cost.
+    template <napi_value (Release::*Method)(napi_env, napi_value)>
+    static napi_value Bound(napi_env env, napi_callback_info info);
+    napi_value FastLookup(napi_env env, napi_value address);
+    napi_value FastRecord(napi_env env, napi_value index);
+
     Napi::Value Count(const Napi::CallbackInfo& info);
     Napi::Value Bind(const Napi::CallbackInfo& info);
     Napi::Value Lookup(const Napi::CallbackInfo& info);
