@@ -73,4 +73,21 @@ function runTool(...args) {
   return output.split('\n').filter(Boolean).map((line) => JSON.parse(line));
 }
 
-module.exports = { norrith, modulePath, tool, folder, RECORDS, makeDatabase, manyRecords, dotted, toNumber, runTool };
+// The README's Node.js example (scripts/readme-blocks.sh picks it out), and
+// the database the install test runs the README's examples on: record 2 is
+// 192.0.2.0 to 192.0.2.255, 示例网络, example.net.
+function readmeExample() {
+  const source = required('NORRITH_SOURCE');
+  const blocks = path.join(folder, 'readme');
+  execFileSync('bash', [path.join(source, 'scripts', 'readme-blocks.sh'), blocks, path.join(source, 'README.md')]);
+  const example = path.join(blocks, 'examples', 'lookup-node.js');
+  const sample = makeDatabase([
+    ['0.0.0.0', '192.0.1.255', '未分配地址', ''],
+    ['192.0.2.0', '192.0.2.255', '示例网络', 'example.net'],
+    ['192.0.3.0', '255.255.255.255', '未分配地址', ''],
+  ], 'sample.dat');
+  return { example, sample, expected: /^192\.0\.2\.1: record 2\b.*, 示例网络, example\.net$/ };
+}
+
+module.exports = {
+  readmeExample, norrith, modulePath, tool, folder, RECORDS, makeDatabase, manyRecords, dotted, toNumber, runTool };
