@@ -363,6 +363,21 @@ else
   ok "the norrithd package"
 fi
 
+# The Node.js module, where build-deb/ found node and its headers.
+node_deb=build-deb/node-norrith_${version}_$arch.deb
+if [ -f "$node_deb" ]; then
+  lintian --fail-on error "$node_deb" || fail "lintian reports errors in node-norrith"
+  dpkg-deb -x "$node_deb" "$work/node-deb"
+  addon=$work/node-deb/usr/lib/$multiarch/nodejs/norrith/norrith.node
+  [ -f "$addon" ] || fail "node-norrith has no /usr/lib/$multiarch/nodejs/norrith/norrith.node"
+  readelf -d "$addon" | grep 'R\(UN\)\?PATH' >/dev/null && fail "the packaged norrith.node has a run path"
+  readelf -d "$addon" | grep 'NEEDED.*\[libnorrith.so.1\]' >/dev/null || fail "the packaged norrith.node does not link libnorrith.so.1"
+  grep -qF "libnorrith1 (= $version)" <<<"$(dpkg-deb -f "$node_deb" Depends)" || fail "node-norrith does not depend on libnorrith1 (= $version)"
+  ok "the node-norrith package"
+elif [ -f "build-deb/node/norrith/norrith.node" ]; then
+  fail "no package $node_deb, though build-deb/ built the Node.js module"
+fi
+
 if [ "$failures" -gt 0 ]; then
   echo "test-install: $failures failed" >&2
   exit 1
