@@ -54,14 +54,50 @@ function makeRelease(native, utf8) {
   };
 }
 
-// An array of strings crosses to the addon as one text, one address a line:
-// one call in place of one an element. Null for anything else, and when the
-// text holds no such addresses, which the addon then takes one by one to say
-// which element is wrong.
-function linesOf(release, addresses) {
-  if (!Array.isArray(addresses) || addresses.length === 0) return null;
-  for (let k = 0; k < addresses.length; k++) if (typeof addresses[k] !== 'string') return null;
-  return release.native.lookupLines(addresses.join('\n'), addresses.length);
+// A dotted address's number, or -1 for anything the addon would refuse
+// (four decimal octets 0 to 255, no leading zeros), which the addon is then
+// given to say why. Read here, the address crosses to the addon as a
+// number, which costs less than a string.
+function parseDotted(text) {
+  const length = text.length;
+  if (length < 7 || length > 15) return -1;
+  let value = 0;
+  let octet = 0;
+  let digits = 0;
+  let dots = 0;
+  for (let i = 0; i < length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 46) {
+      if (digits === 0 || dots === 3) return -1;
+      value = value * 256 + octet;
+      octet = 0;
+      digits = 0;
+      dots += 1;
+    } else {
+      const digit = c - 48;
+      if (digit < 0 || digit > 9 || (digits === 1 && octet === 0)) return -1;
+      octet = octet * 10 + digit;
+      digits += 1;
+      if (octet > 255) return -1;
+    }
+  }
+  return dots === 3 && digits > 0 ? value * 256 + octet : -1;
+}
+
+// An array of addresses as a Uint32Array, which the addon reads in place;
+// null for anything else, or when one is bad: the addon then takes the
+// elements one by one and names the first bad one.
+function numbersOf(addresses) {
+  if (!Array.isArray(addresses)) return null;
+  const numbers = new Uint32Array(addresses.length);
+  for (let k = 0; k < addresses.length; k++) {
+    const address = addresses[k];
+    const value = typeof address === 'string' ? parseDotted(address)
+      : Number.isInteger(address) && address >= 0 && address <= 0xffffffff ? address : -1;
+    if (value < 0) return null;
+    numbers[k] = value;
+  }
+  return numbers;
 }
 
 function retire(release) {
@@ -182,12 +218,16 @@ class Database extends EventEmitter {
 
   lookup(address) {
     const release = this.#current();
+    if (typeof address === 'string') {
+      const value = parseDotted(address);
+      if (value >= 0) return written(release, release.lookup(value));
+    }
     return written(release, release.lookup(address));
   }
 
   lookupMany(addresses) {
     const release = this.#current();
-    const numbers = linesOf(release, addresses) || release.native.lookupMany(addresses);
+    const numbers = release.native.lookupMany(numbersOf(addresses) || addresses);
     const { make, texts } = release;
     const records = new Array(numbers.length / 5);
     for (let k = 0, at = 0; k < records.length; k++, at += 5) {

@@ -48,22 +48,6 @@ bool ParseDotted(const unsigned char* c, size_t size, uint32_t& address) {
 
 }  // namespace
 
-bool AddressesFromLines(const char* text, size_t size, size_t count, uint32_t* out) {
-    const char* at = text;
-    const char* end = text + size;
-    for (size_t i = 0; i < count; ++i) {
-        const char* line = at;
-        while (at < end && *at != '\n' && at - line <= 15) ++at;
-        const auto length = static_cast<size_t>(at - line);
-        if (i + 1 < count ? at == end || *at != '\n' : at != end) return false;
-        unsigned char c[24] = {};
-        std::memcpy(c, line, length < 16 ? length : 16);
-        if (!ParseDotted(c, length, out[i])) return false;
-        ++at;  // past the '\n'
-    }
-    return count > 0 || size == 0;
-}
-
 uint32_t AddressFromNumber(Napi::Env env, double number, const char* name, int64_t position) {
     if (!(number >= 0 && number <= 4294967295.0) || std::floor(number) != number)
         ThrowArgValue(env, Named(name, position), kNotNumber, Napi::Number::New(env, number), position);

@@ -16,9 +16,4 @@ uint32_t AddressFromValue(Napi::Env env, napi_value value, const char* name, int
 // The same check for a number taken out of a typed array.
 uint32_t AddressFromNumber(Napi::Env env, double number, const char* name, int64_t position);
 
-// The `count` addresses of `text`, dotted, one a line ('\n' between them,
-// none after the last), into out[0..count-1]: false when a line is no
-// address or the lines are not `count`. The caller then finds which.
-bool AddressesFromLines(const char* text, size_t size, size_t count, uint32_t* out);
-
 }  // namespace nodenorrith

@@ -35,7 +35,6 @@ Napi::Function Release::Define(Napi::Env env) {
                                               InstanceMethod<&Release::Bind>("bind"),
                                               InstanceMethod<&Release::Lookup>("lookup"),
                                               InstanceMethod<&Release::LookupMany>("lookupMany"),
-                                              InstanceMethod<&Release::LookupLines>("lookupLines"),
                                               InstanceMethod<&Release::Record>("record"),
                                               InstanceMethod<&Release::Search>("search"),
                                               InstanceMethod<&Release::Close>("close")});
@@ -228,23 +227,6 @@ Napi::Value Release::LookupMany(const Napi::CallbackInfo& info) {
         count = converted.size();
     }
     return Answers(env, addresses, count);
-}
-
-// lookupLines(text, count): lookupMany of the `count` addresses of `text`,
-// one a line, or null when they are not that: an array of strings joined by
-// JavaScript crosses in one call instead of one call an element. As UTF-8,
-// where no character but the digits, the dot and the line end reads as one.
-Napi::Value Release::LookupLines(const Napi::CallbackInfo& info) {
-    Napi::Env env = info.Env();
-    napi_value given = info[0];
-    size_t size = 0;
-    NAPI_THROW_IF_FAILED(env, napi_get_value_string_utf8(env, given, nullptr, 0, &size), Napi::Value());
-    std::string text(size, '\0');
-    NAPI_THROW_IF_FAILED(env, napi_get_value_string_utf8(env, given, text.data(), size + 1, &size), Napi::Value());
-    const auto count = static_cast<size_t>(info[1].ToNumber().Int64Value());
-    std::vector<uint32_t> addresses(count);
-    if (!AddressesFromLines(text.data(), size, count, addresses.data())) return env.Null();
-    return Answers(env, addresses.data(), count);
 }
 
 Napi::Value Release::Answers(Napi::Env env, const uint32_t* addresses, size_t count) {
