@@ -9,7 +9,7 @@ export type Address = string | number;
 /** Texts are strings, or Buffers of GBK bytes, as the file holds them, for `encoding: 'gbk'`. */
 export type Text = string | Buffer;
 
-/** One record. Records are frozen, and a database hands out the same object for the same record again. */
+/** One record, a new plain object at each call. */
 export interface DatabaseRecord<T extends Text = string> {
   /** The record's number, from 1, as `get()` and the norrith tool count. */
   readonly index: number;

@@ -33,9 +33,7 @@ Napi::Function Release::Define(Napi::Env env) {
     Napi::Function constructor = DefineClass(env, "Release",
                                              {InstanceMethod<&Release::Count>("count"),
                                               InstanceMethod<&Release::Bind>("bind"),
-                                              InstanceMethod<&Release::Lookup>("lookup"),
                                               InstanceMethod<&Release::LookupMany>("lookupMany"),
-                                              InstanceMethod<&Release::Record>("record"),
                                               InstanceMethod<&Release::Search>("search"),
                                               InstanceMethod<&Release::Close>("close")});
     auto* data = new ReleaseClass{Napi::Persistent(constructor)};
@@ -128,6 +126,8 @@ napi_value Release::Bound(napi_env env, napi_callback_info info) {
     }
 }
 
+// The record's number, its fields in the scratch array; 0 where no record
+// holds the address.
 napi_value Release::FastLookup(napi_env env, napi_value address) {
     const uint32_t value = AddressFromValue(env, address, "address");
     norrith_record record;
@@ -138,6 +138,7 @@ napi_value Release::FastLookup(napi_env env, napi_value address) {
     return out;
 }
 
+// Record number `index` into the scratch array: its number, or 0 for none.
 napi_value Release::FastRecord(napi_env env, napi_value index) {
     uint32_t number = 0;
     NAPI_THROW_IF_FAILED(env, napi_get_value_uint32(env, index, &number), nullptr);
@@ -170,17 +171,6 @@ Napi::Value Release::Bind(const Napi::CallbackInfo& info) {
     bound.Set("lookup", lookup);
     bound.Set("record", record);
     return bound;
-}
-
-// The record's number, its fields in the scratch array; 0 where no record
-// holds the address.
-Napi::Value Release::Lookup(const Napi::CallbackInfo& info) {
-    Napi::Env env = info.Env();
-    const uint32_t address = AddressFromValue(env, info[0], "address");
-    norrith_record record;
-    if (!norrith_lookup(Handle(env), address, &record)) return Napi::Number::New(env, 0);
-    Fill(env, record, FScratch);
-    return Napi::Number::New(env, record.index);
 }
 
 // A Uint32Array of five numbers an address: the record's number (0 where
@@ -240,15 +230,6 @@ Napi::Value Release::Answers(Napi::Env env, const uint32_t* addresses, size_t co
         if (records[i].index != 0) Fill(env, records[i], out + 1);
     }
     return numbers;
-}
-
-// Record number `index` into the scratch array: its number, or 0 for none.
-Napi::Value Release::Record(const Napi::CallbackInfo& info) {
-    Napi::Env env = info.Env();
-    norrith_record record;
-    if (!norrith_get(Handle(env), info[0].ToNumber().Uint32Value(), &record)) return Napi::Number::New(env, 0);
-    Fill(env, record, FScratch);
-    return Napi::Number::New(env, record.index);
 }
 
 // search(gbkBuffer, mode, start): the number of the first match from record
