@@ -87,6 +87,9 @@ async function main() {
   const addresses = randomAddresses(ADDRESSES);
   const batches = [];
   for (let i = 0; i < addresses.length; i += BATCH) batches.push(addresses.slice(i, i + BATCH));
+  // The same batches as numbers, which the module reads in place.
+  const toNumber = (text) => text.split('.').reduce((value, octet) => value * 256 + Number(octet), 0);
+  const numberBatches = batches.map((batch) => Uint32Array.from(batch, toNumber));
   const db = norrith.openSync(samplePath);
   const uncached = new maxmind.Reader(fs.readFileSync(mmdbPath));
   const cached = await maxmind.open(mmdbPath);
@@ -106,6 +109,9 @@ async function main() {
     lookup: lookups(addresses, (a) => db.lookup(a)),
     lookupMany: () => {
       for (const batch of batches) keep(db.lookupMany(batch)[BATCH - 1]);
+    },
+    lookupManyNumbers: () => {
+      for (const batch of numberBatches) keep(db.lookupMany(batch)[BATCH - 1]);
     },
   });
   const rate = (name) => ADDRESSES / times[name];
@@ -144,6 +150,9 @@ async function main() {
     rate('lookupMany') / rate('maxmindNoCache'), GOALS.lookupMany);
   row(`lookupMany of ${BATCH} against get, cache on (addr/s)`, fmt(rate('lookupMany')),
     rate('lookupMany') / rate('maxmindCache'), GOALS.lookupMany);
+  console.log(`lookupMany of ${BATCH} as a Uint32Array (addr/s):`.padEnd(49) + fmt(rate('lookupManyNumbers')).padStart(16) +
+    `   ${(rate('lookupManyNumbers') / rate('maxmindNoCache')).toFixed(2)}x cache off, ` +
+    `${(rate('lookupManyNumbers') / rate('maxmindCache')).toFixed(2)}x cache on (for information)`);
   const ms = (s) => `${(s * 1000).toFixed(2)} ms`;
   console.log(`fs.readFileSync of ${fs.statSync(samplePath).size.toLocaleString('en')} bytes:`.padEnd(49) + ms(open.readFileSync).padStart(16));
   row('await open() until the first answer', ms(open.open), open.open / open.readFileSync, GOALS.open, true);
