@@ -15,27 +15,66 @@ const kCreate = Symbol('norrith.create');
 const kAdopt = Symbol('norrith.adopt');
 const kOnClose = Symbol('norrith.onClose');
 
+// The dotted form of each octet, with the dot that follows it: an address's
+// text is then three joins of shared strings instead of a number printed
+// four times.
+const OCTET_DOT = Array.from({ length: 256 }, (_, n) => `${n}.`);
+const OCTET = Array.from({ length: 256 }, (_, n) => `${n}`);
+
 function dotted(address) {
-  return `${address >>> 24}.${(address >>> 16) & 255}.${(address >>> 8) & 255}.${address & 255}`;
+  return OCTET_DOT[address >>> 24] + OCTET_DOT[(address >>> 16) & 255] + OCTET_DOT[(address >>> 8) & 255] +
+    OCTET[address & 255];
+}
+
+// Records' dotted first and last, by record number, made once and then
+// shared by the answers that give the record: a direct-mapped cache, so that
+// its memory stays bounded however many records the lookups meet. It starts
+// small, so that an open stays cheap, and doubles each time it has missed as
+// often as it has slots, up to MAX_DOTTED slots (about 5 MiB of strings).
+const MIN_DOTTED = 1024;
+const MAX_DOTTED = 65536;
+
+function dottedCache(size) {
+  return { mask: size - 1, keys: new Uint32Array(size), firsts: new Array(size), lasts: new Array(size), misses: 0 };
+}
+
+// The cache's slot for record `index`, filled from first and last if it
+// held another record.
+function dottedSlot(release, index, first, last) {
+  let cache = release.dotted;
+  let slot = index & cache.mask;
+  if (cache.keys[slot] === index) return slot;
+  if (++cache.misses > cache.mask && cache.mask < MAX_DOTTED - 1) {
+    cache = release.dotted = dottedCache((cache.mask + 1) * 2);
+    slot = index & cache.mask;
+  }
+  cache.keys[slot] = index;
+  cache.firsts[slot] = dotted(first);
+  cache.lasts[slot] = dotted(last);
+  return slot;
 }
 
 // Record `index` from the four numbers at numbers[at]: first, last, and the
 // ids of its texts in `texts`. A GBK record gets Buffers of its own.
-function utf8Record(texts, index, numbers, at) {
+function utf8Record(release, index, numbers, at) {
+  const slot = dottedSlot(release, index, numbers[at], numbers[at + 1]);
+  const { dotted: cache, texts } = release;
   return {
     index,
-    first: dotted(numbers[at]),
-    last: dotted(numbers[at + 1]),
+    first: cache.firsts[slot],
+    last: cache.lasts[slot],
     region: texts[numbers[at + 2]],
     org: texts[numbers[at + 3]],
   };
 }
 
-function gbkRecord(texts, index, numbers, at) {
+function gbkRecord(release, index, numbers, at) {
+  const slot = dottedSlot(release, index, numbers[at], numbers[at + 1]);
+  const { dotted: cache, texts } = release;
   return {
     index,
-    first: dotted(numbers[at]),
-    last: dotted(numbers[at + 1]),
+    first: cache.firsts[slot],
+    last: cache.lasts[slot],
     region: Buffer.from(texts[numbers[at + 2]]),
     org: Buffer.from(texts[numbers[at + 3]]),
   };
@@ -49,8 +88,10 @@ function makeRelease(native, utf8) {
   const texts = [];
   // The addon's calls bound to the handle, which the state keeps alive.
   const { lookup, record } = native.bind(scratch, texts);
+  const count = native.count();
   return {
-    native, lookup, record, scratch, texts, make: utf8 ? utf8Record : gbkRecord, count: native.count(), users: 0, retired: false,
+    native, lookup, record, scratch, texts, make: utf8 ? utf8Record : gbkRecord, count, users: 0, retired: false,
+    dotted: dottedCache(MIN_DOTTED),
   };
 }
 
@@ -58,30 +99,42 @@ function makeRelease(native, utf8) {
 // (four decimal octets 0 to 255, no leading zeros), which the addon is then
 // given to say why. Read here, the address crosses to the addon as a
 // number, which costs less than a string.
+//
+// An octet at a time, its up to three digits read without a loop: the
+// addresses callers hand in are often joined strings (V8's cons strings),
+// where each character read costs more than a branch.
 function parseDotted(text) {
   const length = text.length;
   if (length < 7 || length > 15) return -1;
   let value = 0;
-  let octet = 0;
-  let digits = 0;
-  let dots = 0;
-  for (let i = 0; i < length; i++) {
-    const c = text.charCodeAt(i);
-    if (c === 46) {
-      if (digits === 0 || dots === 3) return -1;
-      value = value * 256 + octet;
-      octet = 0;
-      digits = 0;
-      dots += 1;
-    } else {
-      const digit = c - 48;
-      if (digit < 0 || digit > 9 || (digits === 1 && octet === 0)) return -1;
-      octet = octet * 10 + digit;
-      digits += 1;
-      if (octet > 255) return -1;
+  let at = 0;
+  for (let k = 0; k < 4; k++) {
+    let octet = text.charCodeAt(at) - 48;
+    if (!(octet >= 0 && octet <= 9)) return -1;
+    at += 1;
+    // The character after the octet's digits, less 48: -2 for a dot, -48 past the end.
+    let next = at < length ? text.charCodeAt(at) - 48 : -48;
+    if (next >= 0 && next <= 9) {
+      if (octet === 0) return -1;  // a leading zero
+      octet = octet * 10 + next;
+      at += 1;
+      next = at < length ? text.charCodeAt(at) - 48 : -48;
+      if (next >= 0 && next <= 9) {
+        octet = octet * 10 + next;
+        if (octet > 255) return -1;
+        at += 1;
+        next = at < length ? text.charCodeAt(at) - 48 : -48;
+      }
+    }
+    value = value * 256 + octet;
+    if (k < 3) {
+      if (next !== -2) return -1;
+      at += 1;
+    } else if (at !== length) {
+      return -1;
     }
   }
-  return dots === 3 && digits > 0 ? value * 256 + octet : -1;
+  return value;
 }
 
 // An array of addresses as a Uint32Array, which the addon reads in place;
@@ -107,7 +160,7 @@ function retire(release) {
 
 // The record the last call of the release wrote, or null for 0.
 function written(release, index) {
-  return index === 0 ? null : release.make(release.texts, index, release.scratch, 0);
+  return index === 0 ? null : release.make(release, index, release.scratch, 0);
 }
 
 // The iterator of db[Symbol.iterator]() and db.search(): one addon call a
@@ -228,11 +281,11 @@ class Database extends EventEmitter {
   lookupMany(addresses) {
     const release = this.#current();
     const numbers = release.native.lookupMany(numbersOf(addresses) || addresses);
-    const { make, texts } = release;
+    const make = release.make;
     const records = new Array(numbers.length / 5);
     for (let k = 0, at = 0; k < records.length; k++, at += 5) {
       const index = numbers[at];
-      records[k] = index === 0 ? null : make(texts, index, numbers, at + 1);
+      records[k] = index === 0 ? null : make(release, index, numbers, at + 1);
     }
     return records;
   }

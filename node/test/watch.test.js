@@ -112,6 +112,27 @@ test("a broken file renamed in keeps the release in service and emits 'error'", 
   db.close();
 });
 
+test('a reload drops what the release before made of its records: the same numbers answer with the new ranges', async () => {
+  const file = path.join(folder, 'moved.dat');
+  fs.copyFileSync(release(2), file);
+  const db = norrith.openSync(file, { watch: true });
+  const before = { index: 2, first: '10.0.0.0', last: '10.255.255.255', region: '局域网', org: 'release-2' };
+  assert.deepEqual(db.lookup('10.0.1.5'), before);
+  assert.deepEqual(db.lookupMany(['10.0.0.1'])[0], before);
+  const staged = path.join(folder, 'moved.dat.new');
+  fs.copyFileSync(makeDatabase([
+    ['0.0.0.0', '10.0.0.255', '保留地址', 'moved'],
+    ['10.0.1.0', '255.255.255.255', '局域网', 'moved'],
+  ], 'moved-2.dat'), staged);
+  fs.renameSync(staged, file);
+  await within(once(db, 'reload'), 5000, "'reload' after a rename");
+  const after = { index: 2, first: '10.0.1.0', last: '255.255.255.255', region: '局域网', org: 'moved' };
+  assert.deepEqual(db.lookup('10.0.1.5'), after);
+  assert.deepEqual(db.lookupMany(['10.0.1.5', '10.0.0.1']), [after, { index: 1, first: '0.0.0.0', last: '10.0.0.255', region: '保留地址', org: 'moved' }]);
+  assert.deepEqual(db.get(2), after);
+  db.close();
+});
+
 test('the watch does not keep the process alive, and a failed reload without a listener warns', () => {
   const file = path.join(folder, 'alive.dat');
   fs.copyFileSync(release(1), file);
