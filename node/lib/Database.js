@@ -29,8 +29,9 @@ function dotted(address) {
 // Records' dotted first and last, by record number, made once and then
 // shared by the answers that give the record: a direct-mapped cache, so that
 // its memory stays bounded however many records the lookups meet. It starts
-// small, so that an open stays cheap, and doubles each time it has missed as
-// often as it has slots, up to MAX_DOTTED slots (about 5 MiB of strings).
+// small, so that an open stays cheap, and doubles, between two calls, each
+// time it has missed as often as it has slots, up to MAX_DOTTED slots
+// (about 5 MiB of strings).
 const MIN_DOTTED = 1024;
 const MAX_DOTTED = 65536;
 
@@ -38,27 +39,25 @@ function dottedCache(size) {
   return { mask: size - 1, keys: new Uint32Array(size), firsts: new Array(size), lasts: new Array(size), misses: 0 };
 }
 
-// The cache's slot for record `index`, filled from first and last if it
-// held another record.
-function dottedSlot(release, index, first, last) {
-  let cache = release.dotted;
-  let slot = index & cache.mask;
-  if (cache.keys[slot] === index) return slot;
-  if (++cache.misses > cache.mask && cache.mask < MAX_DOTTED - 1) {
-    cache = release.dotted = dottedCache((cache.mask + 1) * 2);
-    slot = index & cache.mask;
-  }
+// The release's cache for the call that begins.
+function cacheOf(release) {
+  const cache = release.dotted;
+  if (cache.misses <= cache.mask || cache.mask === MAX_DOTTED - 1) return cache;
+  return (release.dotted = dottedCache((cache.mask + 1) * 2));
+}
+
+function remember(cache, slot, index, first, last) {
+  cache.misses += 1;
   cache.keys[slot] = index;
   cache.firsts[slot] = dotted(first);
   cache.lasts[slot] = dotted(last);
-  return slot;
 }
 
 // Record `index` from the four numbers at numbers[at]: first, last, and the
 // ids of its texts in `texts`. A GBK record gets Buffers of its own.
-function utf8Record(release, index, numbers, at) {
-  const slot = dottedSlot(release, index, numbers[at], numbers[at + 1]);
-  const { dotted: cache, texts } = release;
+function utf8Record(cache, texts, index, numbers, at) {
+  const slot = index & cache.mask;
+  if (cache.keys[slot] !== index) remember(cache, slot, index, numbers[at], numbers[at + 1]);
   return {
     index,
     first: cache.firsts[slot],
@@ -68,9 +67,9 @@ function utf8Record(release, index, numbers, at) {
   };
 }
 
-function gbkRecord(release, index, numbers, at) {
-  const slot = dottedSlot(release, index, numbers[at], numbers[at + 1]);
-  const { dotted: cache, texts } = release;
+function gbkRecord(cache, texts, index, numbers, at) {
+  const slot = index & cache.mask;
+  if (cache.keys[slot] !== index) remember(cache, slot, index, numbers[at], numbers[at + 1]);
   return {
     index,
     first: cache.firsts[slot],
@@ -160,7 +159,7 @@ function retire(release) {
 
 // The record the last call of the release wrote, or null for 0.
 function written(release, index) {
-  return index === 0 ? null : release.make(release, index, release.scratch, 0);
+  return index === 0 ? null : release.make(cacheOf(release), release.texts, index, release.scratch, 0);
 }
 
 // The iterator of db[Symbol.iterator]() and db.search(): one addon call a
@@ -281,11 +280,12 @@ class Database extends EventEmitter {
   lookupMany(addresses) {
     const release = this.#current();
     const numbers = release.native.lookupMany(numbersOf(addresses) || addresses);
-    const make = release.make;
+    const { make, texts } = release;
+    const cache = cacheOf(release);
     const records = new Array(numbers.length / 5);
     for (let k = 0, at = 0; k < records.length; k++, at += 5) {
       const index = numbers[at];
-      records[k] = index === 0 ? null : make(release, index, numbers, at + 1);
+      records[k] = index === 0 ? null : make(cache, texts, index, numbers, at + 1);
     }
     return records;
   }
