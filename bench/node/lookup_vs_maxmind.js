@@ -76,6 +76,45 @@ function inTurns(rounds, works) {
   return Object.fromEntries(Object.entries(times).map(([name, list]) => [name, median(list)]));
 }
 
+// What every lookupMany of strings does beside the lookup: read each dotted
+// address (as the module does, an octet at a time) and make one record
+// object of the same shape, into an array of the batch's answers. The floor
+// of lookupMany of strings; maxmind with its cache on hands back the object
+// it made before, and makes none.
+function readOctets(text) {
+  let value = 0;
+  let at = 0;
+  for (let k = 0; k < 4; k++) {
+    let octet = text.charCodeAt(at) - 48;
+    let next = text.charCodeAt(++at) - 48;
+    if (next >= 0 && next <= 9) {
+      octet = octet * 10 + next;
+      next = text.charCodeAt(++at) - 48;
+      if (next >= 0 && next <= 9) {
+        octet = octet * 10 + next;
+        at += 1;
+      }
+    }
+    value = value * 256 + octet;
+    at += 1;
+  }
+  return value;
+}
+
+function floorOfBatches(batches) {
+  const first = '1.0.0.0';
+  const last = '1.0.0.255';
+  return () => {
+    for (const batch of batches) {
+      const records = new Array(batch.length);
+      for (let k = 0; k < batch.length; k++) {
+        records[k] = { index: readOctets(batch[k]), first, last, region: 'Example Town', org: 'example.net' };
+      }
+      keep(records[BATCH - 1]);
+    }
+  };
+}
+
 function lookups(addresses, get) {
   return () => {
     for (let i = 0; i < addresses.length; i++) keep(get(addresses[i]));
@@ -113,6 +152,7 @@ async function main() {
     lookupManyNumbers: () => {
       for (const batch of numberBatches) keep(db.lookupMany(batch)[BATCH - 1]);
     },
+    floor: floorOfBatches(batches),
   });
   const rate = (name) => ADDRESSES / times[name];
 
@@ -153,6 +193,9 @@ async function main() {
   console.log(`lookupMany of ${BATCH} as a Uint32Array (addr/s):`.padEnd(49) + fmt(rate('lookupManyNumbers')).padStart(16) +
     `   ${(rate('lookupManyNumbers') / rate('maxmindNoCache')).toFixed(2)}x cache off, ` +
     `${(rate('lookupManyNumbers') / rate('maxmindCache')).toFixed(2)}x cache on (for information)`);
+  console.log(`floor of lookupMany of strings (addr/s):`.padEnd(49) + fmt(rate('floor')).padStart(16) +
+    `   ${(rate('floor') / rate('maxmindNoCache')).toFixed(2)}x cache off, ` +
+    `${(rate('floor') / rate('maxmindCache')).toFixed(2)}x cache on (reading the address and making the record, no lookup)`);
   const ms = (s) => `${(s * 1000).toFixed(2)} ms`;
   console.log(`fs.readFileSync of ${fs.statSync(samplePath).size.toLocaleString('en')} bytes:`.padEnd(49) + ms(open.readFileSync).padStart(16));
   row('await open() until the first answer', ms(open.open), open.open / open.readFileSync, GOALS.open, true);
