@@ -26,57 +26,114 @@ function dotted(address) {
     OCTET[address & 255];
 }
 
-// Records' dotted first and last, by record number, made once and then
-// shared by the answers that give the record: a direct-mapped cache, so that
-// its memory stays bounded however many records the lookups meet. It starts
-// small, so that an open stays cheap, and doubles, between two calls, each
-// time it has missed as often as it has slots, up to MAX_DOTTED slots
-// (about 5 MiB of strings).
-const MIN_DOTTED = 1024;
-const MAX_DOTTED = 65536;
+// Records as the answers give them, by record number: their dotted first
+// and last, made once and then shared by the answers that give the record,
+// and their texts. A direct-mapped cache, so that its memory stays bounded
+// however many records the lookups meet. It starts small, so that an open
+// stays cheap, and doubles, between two calls, each time it has missed as
+// often as it has slots, up to MAX_SLOTS slots (about 6 MiB with the strings).
+const MIN_SLOTS = 1024;
+const MAX_SLOTS = 65536;
 
-function dottedCache(size) {
-  return { mask: size - 1, keys: new Uint32Array(size), firsts: new Array(size), lasts: new Array(size), misses: 0 };
+function recordCache(size) {
+  return {
+    mask: size - 1,
+    keys: new Uint32Array(size),  // record numbers; 0 for none
+    firsts: new Array(size),
+    lasts: new Array(size),
+    regions: new Array(size),
+    orgs: new Array(size),
+    misses: 0,
+  };
 }
 
 // The release's cache for the call that begins.
 function cacheOf(release) {
-  const cache = release.dotted;
-  if (cache.misses <= cache.mask || cache.mask === MAX_DOTTED - 1) return cache;
-  return (release.dotted = dottedCache((cache.mask + 1) * 2));
+  const cache = release.cache;
+  if (cache.misses <= cache.mask || cache.mask === MAX_SLOTS - 1) return cache;
+  return (release.cache = recordCache((cache.mask + 1) * 2));
 }
 
-function remember(cache, slot, index, first, last) {
+// Record `index` into `slot`, from the four numbers at numbers[at]: first,
+// last, and the ids of its texts in `texts`.
+function remember(cache, texts, slot, index, numbers, at) {
   cache.misses += 1;
   cache.keys[slot] = index;
-  cache.firsts[slot] = dotted(first);
-  cache.lasts[slot] = dotted(last);
+  cache.firsts[slot] = dotted(numbers[at]);
+  cache.lasts[slot] = dotted(numbers[at + 1]);
+  cache.regions[slot] = texts[numbers[at + 2]];
+  cache.orgs[slot] = texts[numbers[at + 3]];
 }
 
-// Record `index` from the four numbers at numbers[at]: first, last, and the
-// ids of its texts in `texts`. A GBK record gets Buffers of its own.
-function utf8Record(cache, texts, index, numbers, at) {
-  const slot = index & cache.mask;
-  if (cache.keys[slot] !== index) remember(cache, slot, index, numbers[at], numbers[at + 1]);
+// A new record object from a slot; a GBK record gets Buffers of its own.
+function utf8Record(cache, slot, index) {
+  return { index, first: cache.firsts[slot], last: cache.lasts[slot], region: cache.regions[slot], org: cache.orgs[slot] };
+}
+
+function gbkRecord(cache, slot, index) {
   return {
     index,
     first: cache.firsts[slot],
     last: cache.lasts[slot],
-    region: texts[numbers[at + 2]],
-    org: texts[numbers[at + 3]],
+    region: Buffer.from(cache.regions[slot]),
+    org: Buffer.from(cache.orgs[slot]),
   };
 }
 
-function gbkRecord(cache, texts, index, numbers, at) {
-  const slot = index & cache.mask;
-  if (cache.keys[slot] !== index) remember(cache, slot, index, numbers[at], numbers[at + 1]);
-  return {
-    index,
-    first: cache.firsts[slot],
-    last: cache.lasts[slot],
-    region: Buffer.from(texts[numbers[at + 2]]),
-    org: Buffer.from(texts[numbers[at + 3]]),
-  };
+// Lookups that JavaScript answers itself: a call into the addon costs more
+// than the search. Once a release has answered TABLE_AFTER lookups through
+// the addon, each further one fills the first and last address of the next
+// TABLE_PIECE records (8 bytes a record), so that no call waits long; once
+// all are there, a table on the top 16 bits of the address (256 KiB) says
+// which records start inside each /16, and a binary search among those
+// finds the record. Only for ranges that ascend without overlapping, where
+// the record that holds an address is the last to start at or below it;
+// other files keep asking the addon.
+const TABLE_AFTER = 2048;
+const TABLE_PIECE = 16384;
+
+function advanceTable(release) {
+  if (release.untilTable > 0) {
+    release.untilTable -= 1;
+    return;
+  }
+  if (release.ranges === null) release.ranges = new Uint32Array(release.count * 2);
+  const ranges = release.ranges;
+  const from = release.filled + 1;
+  const to = release.native.fillRanges(ranges, from, from + TABLE_PIECE - 1);
+  for (let n = from; n <= to; n++) {
+    const first = ranges[2 * n - 2];
+    if (first > ranges[2 * n - 1] || (n > 1 && first <= ranges[2 * n - 3])) {
+      release.table = false;
+      release.ranges = null;
+      return;
+    }
+  }
+  release.filled = to;
+  if (to < release.count) return;
+  // top[h]: how many records start below h << 16.
+  const top = new Uint32Array(65537);
+  for (let h = 0, n = 0; h < 65536; h++) {
+    const start = h * 65536;
+    while (n < release.count && ranges[2 * n] < start) n++;
+    top[h] = n;
+  }
+  top[65536] = release.count;
+  release.table = top;
+}
+
+// The number of the record that holds `address`, or 0.
+function findRecord(top, ranges, address) {
+  const high = address >>> 16;
+  let low = top[high];
+  let above = top[high + 1];
+  while (low < above) {
+    const middle = (low + above) >>> 1;
+    if (ranges[2 * middle] <= address) low = middle + 1;
+    else above = middle;
+  }
+  // `low` records start at or below the address; the last of them is number `low`.
+  return low !== 0 && ranges[2 * low - 1] >= address ? low : 0;
 }
 
 // One release: the addon's handle, the array it writes a record's numbers
@@ -90,7 +147,9 @@ function makeRelease(native, utf8) {
   const count = native.count();
   return {
     native, lookup, record, scratch, texts, make: utf8 ? utf8Record : gbkRecord, count, users: 0, retired: false,
-    dotted: dottedCache(MIN_DOTTED),
+    cache: recordCache(MIN_SLOTS),
+    // The lookups' own table: null while not yet built, false for a file it does not suit.
+    table: null, ranges: null, filled: 0, untilTable: TABLE_AFTER,
   };
 }
 
@@ -159,7 +218,11 @@ function retire(release) {
 
 // The record the last call of the release wrote, or null for 0.
 function written(release, index) {
-  return index === 0 ? null : release.make(cacheOf(release), release.texts, index, release.scratch, 0);
+  if (index === 0) return null;
+  const cache = cacheOf(release);
+  const slot = index & cache.mask;
+  if (cache.keys[slot] !== index) remember(cache, release.texts, slot, index, release.scratch, 0);
+  return release.make(cache, slot, index);
 }
 
 // The iterator of db[Symbol.iterator]() and db.search(): one addon call a
@@ -270,11 +333,24 @@ class Database extends EventEmitter {
 
   lookup(address) {
     const release = this.#current();
-    if (typeof address === 'string') {
-      const value = parseDotted(address);
-      if (value >= 0) return written(release, release.lookup(value));
+    const value = typeof address === 'string' ? parseDotted(address)
+      : typeof address === 'number' && address >= 0 && address <= 0xffffffff && Math.floor(address) === address ? address
+        : -1;
+    if (value < 0) return written(release, release.lookup(address));  // the addon says what is wrong with it
+    const table = release.table;
+    if (table) {
+      const index = findRecord(table, release.ranges, value);
+      if (index === 0) return null;
+      const cache = cacheOf(release);
+      const slot = index & cache.mask;
+      if (cache.keys[slot] !== index) {
+        release.record(index);
+        remember(cache, release.texts, slot, index, release.scratch, 0);
+      }
+      return release.make(cache, slot, index);
     }
-    return written(release, release.lookup(address));
+    if (table === null) advanceTable(release);
+    return written(release, release.lookup(value));
   }
 
   lookupMany(addresses) {
@@ -285,7 +361,13 @@ class Database extends EventEmitter {
     const records = new Array(numbers.length / 5);
     for (let k = 0, at = 0; k < records.length; k++, at += 5) {
       const index = numbers[at];
-      records[k] = index === 0 ? null : make(cache, texts, index, numbers, at + 1);
+      if (index === 0) {
+        records[k] = null;
+        continue;
+      }
+      const slot = index & cache.mask;
+      if (cache.keys[slot] !== index) remember(cache, texts, slot, index, numbers, at + 1);
+      records[k] = make(cache, slot, index);
     }
     return records;
   }

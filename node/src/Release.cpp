@@ -1,5 +1,6 @@
 #include "Release.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,7 @@ Napi::Function Release::Define(Napi::Env env) {
                                              {InstanceMethod<&Release::Count>("count"),
                                               InstanceMethod<&Release::Bind>("bind"),
                                               InstanceMethod<&Release::LookupMany>("lookupMany"),
+                                              InstanceMethod<&Release::FillRanges>("fillRanges"),
                                               InstanceMethod<&Release::Search>("search"),
                                               InstanceMethod<&Release::Close>("close")});
     auto* data = new ReleaseClass{Napi::Persistent(constructor)};
@@ -230,6 +232,28 @@ Napi::Value Release::Answers(Napi::Env env, const uint32_t* addresses, size_t co
         if (records[i].index != 0) Fill(env, records[i], out + 1);
     }
     return numbers;
+}
+
+// fillRanges(ranges: Uint32Array, from, to): the first and last address of
+// records from..to into ranges, record n's at 2n - 2 and 2n - 1, for the
+// lookups that JavaScript answers itself. A piece at a time, so that no
+// call holds the thread long. Gives the number of the last record filled.
+Napi::Value Release::FillRanges(const Napi::CallbackInfo& info) {
+    Napi::Env env = info.Env();
+    norrith_db* handle = Handle(env);
+    auto ranges = info[0].As<Napi::Uint32Array>();
+    const uint64_t room = ranges.ElementLength() / 2;
+    const uint64_t from = std::max<int64_t>(info[1].ToNumber().Int64Value(), 1);
+    const uint64_t to = std::min<uint64_t>({static_cast<uint64_t>(std::max<int64_t>(info[2].ToNumber().Int64Value(), 0)),
+                                            norrith_count(handle), room});
+    uint32_t* out = ranges.Data();
+    norrith_record record;
+    for (uint64_t index = from; index <= to; ++index) {
+        norrith_get(handle, static_cast<uint32_t>(index), &record);
+        out[2 * index - 2] = record.first;
+        out[2 * index - 1] = record.last;
+    }
+    return Napi::Number::New(env, static_cast<double>(std::max(to, from - 1)));
 }
 
 // search(gbkBuffer, mode, start): the number of the first match from record

@@ -52,6 +52,7 @@ private:
     Napi::Value Count(const Napi::CallbackInfo& info);
     Napi::Value Bind(const Napi::CallbackInfo& info);
     Napi::Value LookupMany(const Napi::CallbackInfo& info);
+    Napi::Value FillRanges(const Napi::CallbackInfo& info);
     Napi::Value Answers(Napi::Env env, const uint32_t* addresses, size_t count);
     Napi::Value Search(const Napi::CallbackInfo& info);
     Napi::Value Close(const Napi::CallbackInfo& info);
