@@ -83,6 +83,60 @@ test('lookupMany: order, empty and typed arrays, and the first bad address named
   }
 });
 
+// Random addresses from a fixed seed, with every record's edges and their
+// neighbours: once a release has answered a few thousand lookups, the
+// module answers them in JavaScript, and lookupMany of a Uint32Array still
+// asks the library.
+function addressesOver(db, count) {
+  let state = 40;
+  const addresses = [0, 0xffffffff];
+  for (let k = 0; k < count; k++) {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    addresses.push((state ^ (state << 13)) >>> 0);
+  }
+  for (const record of db) {
+    for (const edge of [toNumber(record.first), toNumber(record.last)]) addresses.push(edge, Math.max(edge - 1, 0), Math.min(edge + 1, 0xffffffff));
+  }
+  return Uint32Array.from(addresses);
+}
+
+test('lookups, early and late in a release, answer as the library does, in both encodings', () => {
+  const file = makeDatabase(manyRecords(20000));
+  for (const encoding of ['utf8', 'gbk']) {
+    const db = norrith.openSync(file, { encoding });
+    const addresses = addressesOver(db, 20000);
+    const expected = db.lookupMany(addresses);
+    for (let round = 0; round < 2; round++) {
+      for (let k = 0; k < addresses.length; k++) {
+        const address = addresses[k];
+        const given = k % 2 ? address : `${address >>> 24}.${(address >>> 16) & 255}.${(address >>> 8) & 255}.${address & 255}`;
+        assert.deepEqual(db.lookup(given), expected[k], `${encoding} lookup(${given}) in round ${round}`);
+      }
+    }
+    db.close();
+  }
+});
+
+test('in a file whose ranges overlap, a lookup gives the first record in index order that holds the address', () => {
+  const file = makeDatabase([
+    ['10.0.0.0', '10.0.0.255', 'first', 'example.net'],
+    ['10.0.1.0', '10.0.1.255', 'second', 'example.net'],
+    ['11.0.0.0', '11.0.0.255', 'third', 'example.net'],
+  ]);
+  // Record 1 made to end at 10.0.1.127, over the start of record 2: the end
+  // address leads each record, at the offset its index entry gives.
+  const bytes = require('node:fs').readFileSync(file);
+  const firstEntry = bytes.readUInt32LE(0);
+  bytes.writeUInt32LE(0x0a00017f, bytes.readUIntLE(firstEntry + 4, 3));
+  const db = norrith.fromBuffer(bytes);
+  for (let k = 0; k < 3 * 4096; k++) {
+    assert.equal(db.lookup(k % 2 ? '10.0.1.5' : 0x0a000185).index, k % 2 ? 1 : 2);
+  }
+  assert.equal(db.lookup('10.0.0.9').index, 1);
+  assert.equal(db.lookup('11.0.0.1').index, 3);
+  assert.equal(db.lookup('10.0.2.0'), null);
+});
+
 test("encoding 'gbk' gives the texts as Buffers of the file's bytes, each record its own", () => {
   const file = makeDatabase();
   const db = norrith.openSync(file, { encoding: 'gbk' });

@@ -117,6 +117,8 @@ test('a reload drops what the release before made of its records: the same numbe
   fs.copyFileSync(release(2), file);
   const db = norrith.openSync(file, { watch: true });
   const before = { index: 2, first: '10.0.0.0', last: '10.255.255.255', region: '局域网', org: 'release-2' };
+  // Enough lookups for the release's own lookup table to be in use.
+  for (let k = 0; k < 5000; k++) assert.equal(db.lookup('10.0.1.5').index, 2);
   assert.deepEqual(db.lookup('10.0.1.5'), before);
   assert.deepEqual(db.lookupMany(['10.0.0.1'])[0], before);
   const staged = path.join(folder, 'moved.dat.new');
@@ -130,6 +132,8 @@ test('a reload drops what the release before made of its records: the same numbe
   assert.deepEqual(db.lookup('10.0.1.5'), after);
   assert.deepEqual(db.lookupMany(['10.0.1.5', '10.0.0.1']), [after, { index: 1, first: '0.0.0.0', last: '10.0.0.255', region: '保留地址', org: 'moved' }]);
   assert.deepEqual(db.get(2), after);
+  for (let k = 0; k < 5000; k++) assert.equal(db.lookup('10.0.0.1').index, 1);
+  assert.deepEqual(db.lookup('10.0.1.5'), after);
   db.close();
 });
 
