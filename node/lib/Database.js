@@ -90,14 +90,21 @@ function gbkRecord(cache, slot, index) {
 // the record that holds an address is the last to start at or below it;
 // other files keep asking the addon.
 const TABLE_AFTER = 2048;
-const TABLE_PIECE = 16384;
+const TABLE_PIECE = 8192;  // about half a millisecond of the addon's time
 
 function advanceTable(release) {
   if (release.untilTable > 0) {
     release.untilTable -= 1;
     return;
   }
-  if (release.ranges === null) release.ranges = new Uint32Array(release.count * 2);
+  if (release.ranges === null) {
+    try {
+      release.ranges = new Uint32Array(release.count * 2);
+    } catch {
+      release.table = false;  // no room for it: the addon answers, as before
+      return;
+    }
+  }
   const ranges = release.ranges;
   const from = release.filled + 1;
   const to = release.native.fillRanges(ranges, from, from + TABLE_PIECE - 1);
