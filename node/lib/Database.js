@@ -100,32 +100,33 @@ function advanceTable(release) {
   if (release.ranges === null) {
     try {
       release.ranges = new Uint32Array(release.count * 2);
+      release.top = new Uint32Array(65537);
     } catch {
       release.table = false;  // no room for it: the addon answers, as before
+      release.ranges = null;
       return;
     }
   }
-  const ranges = release.ranges;
+  const { ranges, top } = release;
   const from = release.filled + 1;
   const to = release.native.fillRanges(ranges, from, from + TABLE_PIECE - 1);
+  // top[h]: how many records start below h << 16, set for each /16 up to
+  // the one where the record at hand starts, as the records come.
+  let high = release.topFilled;
   for (let n = from; n <= to; n++) {
     const first = ranges[2 * n - 2];
     if (first > ranges[2 * n - 1] || (n > 1 && first <= ranges[2 * n - 3])) {
       release.table = false;
       release.ranges = null;
+      release.top = null;
       return;
     }
+    for (const its = first >>> 16; high <= its; high++) top[high] = n - 1;
   }
   release.filled = to;
+  release.topFilled = high;
   if (to < release.count) return;
-  // top[h]: how many records start below h << 16.
-  const top = new Uint32Array(65537);
-  for (let h = 0, n = 0; h < 65536; h++) {
-    const start = h * 65536;
-    while (n < release.count && ranges[2 * n] < start) n++;
-    top[h] = n;
-  }
-  top[65536] = release.count;
+  for (; high <= 65536; high++) top[high] = release.count;
   release.table = top;
 }
 
@@ -156,7 +157,7 @@ function makeRelease(native, utf8) {
     native, lookup, record, scratch, texts, make: utf8 ? utf8Record : gbkRecord, count, users: 0, retired: false,
     cache: recordCache(MIN_SLOTS),
     // The lookups' own table: null while not yet built, false for a file it does not suit.
-    table: null, ranges: null, filled: 0, untilTable: TABLE_AFTER,
+    table: null, ranges: null, top: null, filled: 0, topFilled: 0, untilTable: TABLE_AFTER,
   };
 }
 
