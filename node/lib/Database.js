@@ -168,8 +168,7 @@ function makeRelease(native, utf8) {
 //
 // An octet at a time, its up to three digits read without a loop: the
 // addresses callers hand in are often joined strings (V8's cons strings),
-// where each character read costs more than a branch. A read past the end
-// gives NaN, which is neither a digit nor a dot.
+// where each character read costs more than a branch.
 function parseDotted(text) {
   const length = text.length;
   if (length < 7 || length > 15) return -1;
@@ -178,28 +177,30 @@ function parseDotted(text) {
   for (let k = 0; k < 4; k++) {
     let octet = text.charCodeAt(at) - 48;
     if (!(octet >= 0 && octet <= 9)) return -1;
-    let next = text.charCodeAt(at + 1) - 48;
+    at += 1;
+    // The character after the octet's digits, less 48: -2 for a dot, -48 past the end.
+    let next = at < length ? text.charCodeAt(at) - 48 : -48;
     if (next >= 0 && next <= 9) {
       if (octet === 0) return -1;  // a leading zero
       octet = octet * 10 + next;
-      next = text.charCodeAt(at + 2) - 48;
+      at += 1;
+      next = at < length ? text.charCodeAt(at) - 48 : -48;
       if (next >= 0 && next <= 9) {
         octet = octet * 10 + next;
         if (octet > 255) return -1;
-        at += 3;
-      } else {
-        at += 2;
+        at += 1;
+        next = at < length ? text.charCodeAt(at) - 48 : -48;
       }
-    } else {
-      at += 1;
     }
     value = value * 256 + octet;
     if (k < 3) {
-      if (text.charCodeAt(at) !== 46) return -1;
+      if (next !== -2) return -1;
       at += 1;
+    } else if (at !== length) {
+      return -1;
     }
   }
-  return at === length ? value : -1;
+  return value;
 }
 
 // An array of addresses as a Uint32Array, which the addon reads in place;
