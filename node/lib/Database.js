@@ -39,10 +39,9 @@ function recordCache(size) {
   return {
     mask: size - 1,
     keys: new Uint32Array(size),  // record numbers; 0 for none
-    firsts: new Array(size),
-    lasts: new Array(size),
-    regions: new Array(size),
-    orgs: new Array(size),
+    // first, last, region and org of the record in slot s at 4s to 4s + 3:
+    // side by side, in one or two cache lines.
+    fields: new Array(size * 4),
     misses: 0,
   };
 }
@@ -57,26 +56,28 @@ function cacheOf(release) {
 // Record `index` into `slot`, from the four numbers at numbers[at]: first,
 // last, and the ids of its texts in `texts`.
 function remember(cache, texts, slot, index, numbers, at) {
+  const fields = cache.fields;
   cache.misses += 1;
   cache.keys[slot] = index;
-  cache.firsts[slot] = dotted(numbers[at]);
-  cache.lasts[slot] = dotted(numbers[at + 1]);
-  cache.regions[slot] = texts[numbers[at + 2]];
-  cache.orgs[slot] = texts[numbers[at + 3]];
+  fields[slot * 4] = dotted(numbers[at]);
+  fields[slot * 4 + 1] = dotted(numbers[at + 1]);
+  fields[slot * 4 + 2] = texts[numbers[at + 2]];
+  fields[slot * 4 + 3] = texts[numbers[at + 3]];
 }
 
-// A new record object from a slot; a GBK record gets Buffers of its own.
-function utf8Record(cache, slot, index) {
-  return { index, first: cache.firsts[slot], last: cache.lasts[slot], region: cache.regions[slot], org: cache.orgs[slot] };
+// A new record object from the fields at fields[at]; a GBK record gets
+// Buffers of its own.
+function utf8Record(fields, at, index) {
+  return { index, first: fields[at], last: fields[at + 1], region: fields[at + 2], org: fields[at + 3] };
 }
 
-function gbkRecord(cache, slot, index) {
+function gbkRecord(fields, at, index) {
   return {
     index,
-    first: cache.firsts[slot],
-    last: cache.lasts[slot],
-    region: Buffer.from(cache.regions[slot]),
-    org: Buffer.from(cache.orgs[slot]),
+    first: fields[at],
+    last: fields[at + 1],
+    region: Buffer.from(fields[at + 2]),
+    org: Buffer.from(fields[at + 3]),
   };
 }
 
@@ -230,7 +231,7 @@ function written(release, index) {
   const cache = cacheOf(release);
   const slot = index & cache.mask;
   if (cache.keys[slot] !== index) remember(cache, release.texts, slot, index, release.scratch, 0);
-  return release.make(cache, slot, index);
+  return release.make(cache.fields, slot * 4, index);
 }
 
 // The iterator of db[Symbol.iterator]() and db.search(): one addon call a
@@ -355,7 +356,7 @@ class Database extends EventEmitter {
         release.record(index);
         remember(cache, release.texts, slot, index, release.scratch, 0);
       }
-      return release.make(cache, slot, index);
+      return release.make(cache.fields, slot * 4, index);
     }
     if (table === null) advanceTable(release);
     return written(release, release.lookup(value));
@@ -366,6 +367,7 @@ class Database extends EventEmitter {
     const numbers = release.native.lookupMany(numbersOf(addresses) || addresses);
     const { make, texts } = release;
     const cache = cacheOf(release);
+    const fields = cache.fields;
     const records = new Array(numbers.length / 5);
     for (let k = 0, at = 0; k < records.length; k++, at += 5) {
       const index = numbers[at];
@@ -375,7 +377,7 @@ class Database extends EventEmitter {
       }
       const slot = index & cache.mask;
       if (cache.keys[slot] !== index) remember(cache, texts, slot, index, numbers, at + 1);
-      records[k] = make(cache, slot, index);
+      records[k] = make(fields, slot * 4, index);
     }
     return records;
   }
