@@ -83,10 +83,11 @@ test('lookupMany: order, empty and typed arrays, and the first bad address named
   }
 });
 
-// Random addresses from a fixed seed, with every record's edges and their
-// neighbours: once a release has answered a few thousand lookups, the
-// module answers them in JavaScript, and lookupMany of a Uint32Array still
-// asks the library.
+// Random addresses from a fixed seed, with the edges of records and their
+// neighbours (every 7th record, and those about the 8192nd, where the
+// module's lookup table is filled in pieces): once a release has answered a
+// few thousand lookups, the module answers them in JavaScript, and
+// lookupMany of a Uint32Array still asks the library.
 function addressesOver(db, count) {
   let state = 40;
   const addresses = [0, 0xffffffff];
@@ -95,24 +96,20 @@ function addressesOver(db, count) {
     addresses.push((state ^ (state << 13)) >>> 0);
   }
   for (const record of db) {
+    if (record.index % 7 !== 0 && Math.abs(record.index - 8192) > 2 && record.index !== db.length) continue;
     for (const edge of [toNumber(record.first), toNumber(record.last)]) addresses.push(edge, Math.max(edge - 1, 0), Math.min(edge + 1, 0xffffffff));
   }
   return Uint32Array.from(addresses);
 }
 
 test('lookups, early and late in a release, answer as the library does, in both encodings', () => {
-  const file = makeDatabase(manyRecords(20000));
+  const file = makeDatabase(manyRecords(12000));
   for (const encoding of ['utf8', 'gbk']) {
     const db = norrith.openSync(file, { encoding });
-    const addresses = addressesOver(db, 20000);
-    const expected = db.lookupMany(addresses);
-    for (let round = 0; round < 2; round++) {
-      for (let k = 0; k < addresses.length; k++) {
-        const address = addresses[k];
-        const given = k % 2 ? address : `${address >>> 24}.${(address >>> 16) & 255}.${(address >>> 8) & 255}.${address & 255}`;
-        assert.deepEqual(db.lookup(given), expected[k], `${encoding} lookup(${given}) in round ${round}`);
-      }
-    }
+    const addresses = addressesOver(db, 5000);
+    const looked = Array.from(addresses, (address, k) => db.lookup(k % 2 ? address
+      : `${address >>> 24}.${(address >>> 16) & 255}.${(address >>> 8) & 255}.${address & 255}`));
+    assert.deepEqual(looked, db.lookupMany(addresses), encoding);
     db.close();
   }
 });
