@@ -5,6 +5,7 @@
 #   libnorrith-dev  the header, the .so link, the pkg-config and CMake files,
 #                   the library's manual page
 #   python3-norrith the Python module, where it is built (python/)
+#   node-norrith    the Node.js module, where it is built (node/)
 #   norrithd        the lookup service, its manual page, systemd unit and
 #                   settings, where it is built (tools/server/)
 # Configure with -DCMAKE_INSTALL_PREFIX=/usr, so that the library lands in
@@ -22,6 +23,9 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_COMPONENTS_ALL Runtime Tool Library Development)
 if(TARGET norrith_python)
   list(APPEND CPACK_COMPONENTS_ALL Python)
+endif()
+if(TARGET norrith_node)
+  list(APPEND CPACK_COMPONENTS_ALL Node)
 endif()
 if(TARGET norrithd)
   list(APPEND CPACK_COMPONENTS_ALL Server)
@@ -121,6 +125,23 @@ with their address range as ipaddress.IPv4Address and their texts as str,
 converted from GBK. Batches and searches run without the interpreter's
 global lock, so threads sharing a database look up at once. A type stub
 is included.")
+
+# The Node.js module in /usr/lib/<multiarch>/nodejs/, where Debian's nodejs
+# looks for modules built for the machine. Its addon links libnorrith.so.1
+# of libnorrith1, as the Python module does, rather than holding a copy of
+# the library: one copy on the machine, whose fixes reach every caller, and
+# Node.js loads an addon's libraries through the system's loader as any
+# program does. It needs a Node.js with Node-API 8 (18 or later).
+set(CPACK_DEBIAN_NODE_PACKAGE_NAME node-norrith)
+set(CPACK_DEBIAN_NODE_PACKAGE_SECTION javascript)
+set(CPACK_DEBIAN_NODE_PACKAGE_DEPENDS "libnorrith1 (= ${PROJECT_VERSION}), nodejs (>= 18)")
+set(CPACK_COMPONENT_NODE_DESCRIPTION "Node.js module for QQWry IPv4 location databases
+The module norrith opens IPv4 location databases in the QQWry .dat format
+with the Norrith library and answers address lookups, batches of them and
+searches of their location texts from Node.js, as plain objects with
+texts as strings, converted from GBK. Files are read off the main thread,
+worker threads load it, and a database may follow new releases of its
+file. CommonJS, ESM and TypeScript declarations are included.")
 
 # The service needs the library, as the Python module does;
 # /etc/default/norrithd is the administrator's to change.

@@ -3,8 +3,9 @@
 #   1. the run command without a display;
 #   2. an install to a temporary prefix: its tree, run paths, desktop entry,
 #      AppStream metadata and manual pages (against the programs' help);
-#   3. the README's C, CMake and Python examples, built and run against it
-#      (the Python one through the installed module), and a program calling
+#   3. the README's C, CMake, Python and Node.js examples, built and run
+#      against it (the Python and Node.js ones through the installed
+#      modules), and a program calling
 #      every function of norrith.h, built through pkg-config and through the
 #      CMake package;
 #   4. the Debian packages of build-deb/, which the README's package block
@@ -165,6 +166,7 @@ for block in "$work"/readme/examples-*.sh; do
   echo "-- $(tr '\n' ';' <"$block")"
   if ! output=$(cd "$examples" && env PKG_CONFIG_PATH="$prefix/lib/pkgconfig" CMAKE_PREFIX_PATH="$prefix" \
                   LD_LIBRARY_PATH="$prefix/lib" PYTHONPATH="$prefix/lib/python3/dist-packages" \
+                  NODE_PATH="$prefix/lib/nodejs" \
                   PATH="/usr/bin:$PATH" bash -euo pipefail "$block" 2>&1); then
     fail "a README example failed:"$'\n'"$output"
     continue
@@ -174,7 +176,7 @@ for block in "$work"/readme/examples-*.sh; do
     fail "a README example printed something else than record 2, 示例网络, example.net"
   ran=$((ran + 1))
 done
-[ "$ran" -eq 5 ] || fail "$ran README examples ran, not the five: C by pkg-config and by CMake, C with threads, the Python module, the six functions"
+[ "$ran" -eq 6 ] || fail "$ran README examples ran, not the six: C by pkg-config and by CMake, C with threads, the Python module, the six functions, the Node.js module"
 [ "$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --modversion norrith)" = "$version" ] ||
   fail "norrith.pc does not give the version $version"
 ok "the README's library examples"
@@ -368,6 +370,21 @@ else
     grep -qxF "$setting" "$unit" || fail "norrithd.service lacks $setting"
   done
   ok "the norrithd package"
+fi
+
+# The Node.js module, where build-deb/ found node and its headers.
+node_deb=build-deb/node-norrith_${version}_$arch.deb
+if [ -f "$node_deb" ]; then
+  lintian --fail-on error "$node_deb" || fail "lintian reports errors in node-norrith"
+  dpkg-deb -x "$node_deb" "$work/node-deb"
+  addon=$work/node-deb/usr/lib/$multiarch/nodejs/norrith/norrith.node
+  [ -f "$addon" ] || fail "node-norrith has no /usr/lib/$multiarch/nodejs/norrith/norrith.node"
+  readelf -d "$addon" | grep 'R\(UN\)\?PATH' >/dev/null && fail "the packaged norrith.node has a run path"
+  readelf -d "$addon" | grep 'NEEDED.*\[libnorrith.so.1\]' >/dev/null || fail "the packaged norrith.node does not link libnorrith.so.1"
+  grep -qF "libnorrith1 (= $version)" <<<"$(dpkg-deb -f "$node_deb" Depends)" || fail "node-norrith does not depend on libnorrith1 (= $version)"
+  ok "the node-norrith package"
+elif [ -f "build-deb/node/norrith/norrith.node" ]; then
+  fail "no package $node_deb, though build-deb/ built the Node.js module"
 fi
 
 if [ "$failures" -gt 0 ]; then
