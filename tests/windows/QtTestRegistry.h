@@ -1,12 +1,12 @@
-// Forced into every source of the Windows GUI test program, ahead of the
-// test's own includes: QTEST_MAIN then registers the class with the program
+// Forced into every source of the Windows GUI test program (-include), ahead
+// of the test's own includes: QTEST_MAIN then registers the class with the program
 // instead of defining a main() of its own, so that the QtTest classes of the
 // window, written as programs of their own for Linux, link into one program
 // for Windows, where each test program costs a link against static Qt.
 #pragma once
 
+#include <QApplication>
 #include <QtTest>
-#include <QtWidgets>
 
 namespace WindowsGuiTests {
 
@@ -28,6 +28,6 @@ int Run(int argc, char** argv)
 #undef QTEST_MAIN
 #undef QTEST_APPLESS_MAIN
 #define QTEST_MAIN(TestObject)                                                              \
-    [[maybe_unused]] static const int windowsGuiTestRegistered =                          \
+    [[maybe_unused]] static const int windowsGuiTestRegistered##TestObject =              \
         WindowsGuiTests::Add(#TestObject, &WindowsGuiTests::Run<TestObject>);
 #define QTEST_APPLESS_MAIN(TestObject) QTEST_MAIN(TestObject)
