@@ -2,7 +2,6 @@
 // its first argument (the further arguments go to QtTest), or every class in
 // turn. ctest starts it once for each class, under that class's name.
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
