@@ -1,5 +1,9 @@
 # Where an install puts things (GNU layout), and how our programs find
 # libnorrith.
+if(WIN32)
+  # A Windows program and its DLLs lie side by side, at the top of its folder.
+  set(CMAKE_INSTALL_BINDIR . CACHE PATH "User executables and DLLs")
+endif()
 include(GNUInstallDirs)
 
 # An installed program finds the library relative to itself, in whatever

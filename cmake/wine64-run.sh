@@ -18,6 +18,12 @@ export WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko installer (it would ask through a window) and no menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
+# Wine keeps Linux's QT_ variables from Windows programs (they would steer a
+# Windows Qt wrong), and passes WINEQT_X on as QT_X: what is set here for
+# the program (QT_QPA_PLATFORM, say) goes through that way.
+while IFS= read -r name; do
+  export "WINE$name=${!name}"
+done < <(compgen -e | grep '^QT_' || true)
 wine=/usr/lib/wine/wine64
 
 # Programs started together (ctest -j) must not create the prefix twice.

@@ -1,33 +1,41 @@
 #include "GbkText.h"
 
+#include <string>
+
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
+
+#include "texts/GbkCodec.h"
+
+// Both ways go through the library's own GBK table, on every system: the
+// window then shows each text exactly as the library's UTF-8 handles, the
+// norrith tool and the Python module give it, and a Qt built without ICU
+// (Qt for Windows here knows no GBK) shows the same as one with it.
 
 QString FromGbk(const char* text)
 {
+    QString decoded;
     if (text == nullptr)
-        return QString();
-    QStringDecoder decoder("GBK");
-    if (!decoder.isValid())
-        return QString::fromLatin1(text);
-    return decoder.decode(QByteArrayView(text));
+        return decoded;
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    while (*p != 0) {
+        size_t length = 1;
+        // Every character of the table lies below U+10000: one UTF-16 unit.
+        decoded.append(QChar(char16_t(norrith::DecodeGbkChar(p, length))));
+        p += length;
+    }
+    return decoded;
 }
 
 QByteArray ToGbk(const QString& text, bool* ok)
 {
-    QStringEncoder encoder("GBK");
-    if (!encoder.isValid()) {
-        if (ok != nullptr)
-            *ok = false;
-        return QByteArray();
-    }
-    QByteArray bytes = encoder.encode(text);
-    // An unpaired surrogate has no character to encode; the encoder quietly
-    // writes a substitute for it, so it is checked here.
+    std::string gbk;
+    // An unpaired surrogate has no character to encode, and a NUL would end
+    // the text the library is given: neither can be searched for.
+    const bool encoded = text.isValidUtf16() && !text.contains(QChar(0)) &&
+                         norrith::EncodeGbk(text.toUtf8().constData(), gbk);
     if (ok != nullptr)
-        *ok = !encoder.hasError() && text.isValidUtf16();
-    return bytes;
+        *ok = encoded;
+    return encoded ? QByteArray(gbk.data(), qsizetype(gbk.size())) : QByteArray();
 }
 
 QByteArray ToLocal8BitPath(const QString& path)

@@ -7,8 +7,10 @@
 # DLL also: each of the six is stdcall (returns with `ret $N`, removing its
 # own arguments) and each handle function cdecl (a plain `ret`, the caller
 # removes them), a caller linked with the import library binds all of them
-# by name, and every DLL that the programs and DLLs of bin/ load is either part of Windows or
-# shipped in bin/.
+# by name. For both: every DLL that the programs and DLLs of bin/ load is
+# either part of Windows or shipped in bin/, and Brevand.exe (the 64-bit one
+# always, the 32-bit one where it was built) imports from Norrith.dll
+# exactly the five functions the window calls, by name.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -132,18 +134,40 @@ CPP
   [ "$imports" = "$want" ] || fail "a 32-bit caller imports from Norrith.dll by name:"$'\n'"$imports"$'\n'"expected:"$'\n'"$want"
 }
 
-# The 32-bit build links the C++ runtime as DLLs: they must lie beside it.
+# The builds link the C++ runtime as DLLs: they must lie beside the
+# programs, as must every DLL that is not part of Windows (Qt is static).
 check_runtime_shipped() {
-  local bin=$1/bin module dll
+  local objdump=$1 bin=$2/bin module dll
   for module in "$bin"/*.dll "$bin"/*.exe; do
     [ -f "$module" ] || continue
-    for dll in $(i686-w64-mingw32-objdump -p "$module" | sed -n 's/^\s*DLL Name: //p'); do
+    for dll in $("$objdump" -p "$module" | sed -n 's/^\s*DLL Name: //p'); do
       case ${dll,,} in
-        kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll | ole32.dll) ;;
+        kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll | ole32.dll | oleaut32.dll | \
+        gdi32.dll | imm32.dll | comdlg32.dll | winmm.dll | ws2_32.dll | version.dll | userenv.dll | \
+        netapi32.dll | authz.dll | wtsapi32.dll | shlwapi.dll | shcore.dll | uxtheme.dll | dwmapi.dll | \
+        dwrite.dll | d3d9.dll | d3d11.dll | dxgi.dll | api-ms-win-*.dll) ;;
         *) [ -f "$bin/$dll" ] || fail "$(basename "$module") loads $dll, which is not in $bin" ;;
       esac
     done
   done
+}
+
+# Brevand.exe binds Norrith.dll by name at start, and only the five
+# functions the window calls.
+program_imports=(GetIPCount GetIPInfoRec LoadQQWry SearchIP SearchRecord)
+check_program_imports() {
+  local objdump=$1 exe=$2/bin/Brevand.exe imports want
+  imports=$("$objdump" -p "$exe" | awk '
+    /DLL Name:/ { dll = $3; next }
+    /^ [0-9a-f]+\t/ { dll = "" }
+    dll == "Norrith.dll" && NF == 3 && $1 != "vma:" { print $3 }
+  ' | sort)
+  want=$(printf '%s\n' "${program_imports[@]}" | sort)
+  if [ "$imports" != "$want" ]; then
+    fail "$exe imports from Norrith.dll:"$'\n'"$imports"$'\n'"expected, by name:"$'\n'"$want"
+  else
+    echo "check-exports: $exe imports the ${#program_imports[@]} functions of Norrith.dll by name, no other"
+  fi
 }
 
 builds=("$@")
@@ -157,9 +181,16 @@ for build in "${builds[@]}"; do
       check_table i686-w64-mingw32-objdump "$dll"
       check_calling_conventions i686-w64-mingw32-objdump "$dll"
       check_import_library "$build"
-      check_runtime_shipped "$build" ;;
+      check_runtime_shipped i686-w64-mingw32-objdump "$build"
+      [ ! -f "$build/bin/Brevand.exe" ] || check_program_imports i686-w64-mingw32-objdump "$build" ;;
     pei-x86-64)
-      check_table x86_64-w64-mingw32-objdump "$dll" ;;
+      check_table x86_64-w64-mingw32-objdump "$dll"
+      check_runtime_shipped x86_64-w64-mingw32-objdump "$build"
+      if [ -f "$build/bin/Brevand.exe" ]; then
+        check_program_imports x86_64-w64-mingw32-objdump "$build"
+      else
+        fail "$build/bin/Brevand.exe not found: the 64-bit build has the program"
+      fi ;;
     *) fail "$dll is not a Windows DLL" ;;
   esac
   [ "$failures" -gt "$failed_before" ] || echo "check-exports: $dll exports the ${#expected[@]} functions as expected"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds Norrith.dll and the library tests for 32- and 64-bit Windows,
-# checks the DLLs' exports and runs the 64-bit library tests, those of the
-# handle functions included, under wine64.
+# Cross-builds Norrith.dll, the library tests and Brevand.exe for 32- and
+# 64-bit Windows, checks the DLLs' exports and the program's imports, and runs
+# the 64-bit library tests, those of the handle functions included, and the
+# window's QtTest classes (one program, tests/windows/) under wine64.
 # 32-bit programs cannot run here: this machine's kernel has no 32-bit support.
 # Needs the packages of scripts/windows-packages.txt (scripts/setup.sh).
 set -euo pipefail
@@ -13,7 +14,7 @@ cd "$root"
 BUILD_TYPE=${BUILD_TYPE:-Release} bash scripts/build-windows.sh 32 64
 bash scripts/check-exports.sh build-win32 build-win64
 
-echo "== library tests under wine64 (build-win64)"
+echo "== library and window tests under wine64 (build-win64)"
 export WINEPREFIX=$root/build-win64/wine-prefix
 wineserver=/usr/lib/wine/wineserver64
 # One wine server and its background services for all the tests. Started
@@ -39,3 +40,14 @@ for suite in Handle HandleThreads; do
   fi
 done
 echo "test-windows: $(grep -c '^ *Test *#' <<<"$listed") handle tests ran under wine64"
+
+# The window's tests ran too: the address control, the grid, search and
+# lookup, open and copy at least.
+listed=$(ctest --test-dir build-win64 -N -R '^windows\.')
+for class in AddressTextTest FieldRulesTest KeyboardTest LayoutTest TStringGridTest GridTest SearchTest OpenCopyTest; do
+  if ! grep -q "^ *Test *#[0-9]*: windows\.$class\$" <<<"$listed"; then
+    echo "test-windows: no windows.$class test in the Windows build" >&2
+    exit 1
+  fi
+done
+echo "test-windows: $(grep -c '^ *Test *#' <<<"$listed") QtTest classes of the window ran under wine64"

@@ -5,7 +5,8 @@
 #   window-screenshot.sh OUTPUT.png PROGRAM [ARGUMENTS...]
 #
 # The window is the program's largest viewable top-level window, found by
-# its X class, which Qt takes from the executable's name. Needs xvfb-run,
+# its X class, which Qt takes from the executable's name (or
+# SCREENSHOT_WINDOW_CLASS, for a program started through another). Needs xvfb-run,
 # xwininfo (x11-utils) and scrot.
 set -euo pipefail
 out=${1:?usage: window-screenshot.sh OUTPUT.png PROGRAM [ARGUMENTS...]}
@@ -34,7 +35,7 @@ log=$(mktemp)
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -f "$log"' EXIT
 
-class=$(basename "$program")
+class=${SCREENSHOT_WINDOW_CLASS:-$(basename "$program")}
 geometry=
 for _ in $(seq 1 300); do
   if ! kill -0 "$pid" 2>/dev/null; then

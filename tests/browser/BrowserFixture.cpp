@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QStringEncoder>
 #include <QtTest>
 
+#include "GbkText.h"
 #include "VIPU.h"
 
 void WindowTest::init()
@@ -32,9 +32,7 @@ void WindowTest::cleanup()
 
 std::string Gbk(const char* utf8)
 {
-    QStringEncoder encoder("GBK");
-    const QByteArray bytes = encoder.encode(QString::fromUtf8(utf8));
-    return bytes.toStdString();
+    return ToGbk(QString::fromUtf8(utf8), nullptr).toStdString();
 }
 
 uint32_t Ip(int a, int b, int c, int d)

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -103,7 +104,7 @@ void OpenCopyTest::invalidFileIsReportedAndTheOldDatabaseStays()
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(boxes[0].ObjectName, QString::fromLatin1(MessageBoxObjectName));
     QCOMPARE(boxes[0].Title, QStringLiteral("抱歉"));
-    QCOMPARE(boxes[0].Text, QStringLiteral("不是有效的纯真IP数据库文件:\n") + bad);
+    QCOMPARE(boxes[0].Text, QStringLiteral("不是有效的纯真IP数据库文件:\n") + QDir::toNativeSeparators(bad));
     QCOMPARE(boxes[0].Icon, QMessageBox::Warning);
     QCOMPARE(boxes[0].ButtonCount, 1);
 

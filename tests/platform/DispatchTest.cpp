@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -35,7 +36,10 @@ public:
     void FailWithPath(QObject* /*Sender*/, int /*Value*/, bool& /*CanSelect*/)
     {
         ++Calls;
-        throw std::runtime_error("Cannot open file /tmp/\xe6\x95\xb0\xe6\x8d\xae.dat");
+        // The path as the library echoes it: in the system's 8-bit encoding
+        // (UTF-8 on Linux, the code page, 936 in China, on Windows).
+        throw std::runtime_error("Cannot open file " +
+                                 QFile::encodeName(QStringLiteral("/tmp/数据.dat")).toStdString());
     }
     void ClickFails(QObject* Sender)
     {
@@ -49,6 +53,10 @@ public:
     int LastValue = 0;
     int Calls = 0;
 };
+
+// File scope only: the window's tests have a SeenBox of their own, and on
+// Windows these files link into one program with theirs.
+namespace {
 
 // What a modal box showed, read while it was open.
 struct SeenBox {
@@ -86,6 +94,8 @@ void ReadAndCloseNextBox(SeenBox* seen, std::function<void()> whileOpen = {})
     });
     poll->start();
 }
+
+} // namespace
 
 class DispatchTest : public QObject {
     Q_OBJECT

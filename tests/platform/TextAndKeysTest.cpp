@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtTest>
 
 #include "GbkText.h"
@@ -6,6 +8,7 @@
 #include "TButton.h"
 #include "TickCount.h"
 #include "VirtualKey.h"
+#include "norrith.h"
 
 // A key-down listener for TButton that can swallow the key.
 class KeyListener : public QObject {
@@ -32,6 +35,7 @@ private slots:
     void unencodableTextIsFlagged_data();
     void unencodableTextIsFlagged();
     void brokenGbkBytesBecomeReplacementCharacters();
+    void sampleTextsReadAsQtReadsGbk();
     void pathBytesFollowTheFileNameEncoding();
     void virtualKeyCodes_data();
     void virtualKeyCodes();
@@ -76,6 +80,49 @@ void TextAndKeysTest::brokenGbkBytesBecomeReplacementCharacters()
     QVERIFY(decoded.contains(QChar(QChar::ReplacementCharacter)));
     QVERIFY(decoded.contains('B'));
     QVERIFY(decoded.contains('C'));
+}
+
+// Every text of the sample database (BREVAND_SAMPLE_DATABASE), decoded by
+// the library's table as the window does and by Qt's own GBK codec (ICU),
+// and encoded back both ways. Qt for Windows has no GBK: the window shows
+// there what it shows here only because both use the table.
+void TextAndKeysTest::sampleTextsReadAsQtReadsGbk()
+{
+    const QByteArray path = qgetenv("BREVAND_SAMPLE_DATABASE");
+    if (path.isEmpty() || !QFile::exists(QFile::decodeName(path)))
+        QSKIP("no sample database (BREVAND_SAMPLE_DATABASE)");
+    QStringDecoder qtDecoder("GBK");
+    QStringEncoder qtEncoder("GBK");
+    if (!qtDecoder.isValid() || !qtEncoder.isValid())
+        QSKIP("this Qt has no GBK codec");
+
+    char message[256];
+    norrith_db* db = nullptr;
+    QCOMPARE(norrith_open(path.constData(), NORRITH_GBK, &db, message, sizeof message), NORRITH_OK);
+    const uint32_t count = norrith_count(db);
+    QVERIFY(count > 1000);
+    int nonAscii = 0;
+    for (uint32_t index = 1; index <= count; ++index) {
+        norrith_record record;
+        QVERIFY(norrith_get(db, index, &record));
+        for (const char* text : {record.region, record.org}) {
+            const QString ours = FromGbk(text);
+            const QString qts = qtDecoder.decode(QByteArrayView(text));
+            if (ours != qts || qtDecoder.hasError()) {
+                norrith_close(db);
+                QFAIL(qPrintable(QStringLiteral("record %1: %2 against Qt's %3").arg(index).arg(ours, qts)));
+            }
+            bool ok = false;
+            const QByteArray back = ToGbk(ours, &ok);
+            if (!ok || back != QByteArray(text) || back != qtEncoder.encode(ours)) {
+                norrith_close(db);
+                QFAIL(qPrintable(QStringLiteral("record %1: %2 does not encode back").arg(index).arg(ours)));
+            }
+            nonAscii += ours.toLatin1() != ours.toUtf8() ? 1 : 0;
+        }
+    }
+    norrith_close(db);
+    QVERIFY(nonAscii > 0);  // the Chinese names were there to compare
 }
 
 void TextAndKeysTest::pathBytesFollowTheFileNameEncoding()
