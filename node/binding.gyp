@@ -1,6 +1,7 @@
-# The addon and the Norrith library's code in one module, so that an npm
-# install needs nothing but the package and node-addon-api. The project's
-# CMake build makes the same addon against the shared library instead.
+# The addon, the Norrith library's code and the code shared with the Python
+# module (bindings/) in one module, so that an npm install needs nothing but
+# the package and node-addon-api. The project's CMake build makes the same
+# addon against the shared library instead.
 {
   "targets": [
     {
@@ -15,7 +16,7 @@
         "<!@(node scripts/library.js sources)"
       ],
       "include_dirs": [
-        "<!(node scripts/library.js dir)",
+        "<!@(node scripts/library.js dirs)",
         "<!(node -p \"require('node-addon-api').include_dir\")"
       ],
       "defines": [

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DottedQuad.h"
 #include "Errors.h"
 
 namespace nodenorrith {
@@ -13,37 +14,6 @@ constexpr const char* kNotNumber = "is not an IPv4 address: as a number, an inte
 
 std::string Named(const char* name, int64_t position) {
     return position < 0 ? std::string(name) : std::string(name) + "[" + std::to_string(position) + "]";
-}
-
-// Four decimal octets without leading zeros: "010" would be octal to
-// inet_aton and decimal to others, so it is refused. Each octet is read as
-// its next three characters at once, without a branch on where it ends: the
-// octets of random addresses end after one, two or three digits in no
-// pattern, and a loop digit by digit mispredicts that once an octet. `c`
-// holds the text and zeros past it (neither digit nor dot).
-bool ParseDotted(const unsigned char* c, size_t size, uint32_t& address) {
-    if (size < 7 || size > 15) return false;
-    unsigned at = 0;
-    uint32_t value = 0;
-    unsigned bad = 0;
-    for (int k = 0; k < 4; ++k) {
-        const unsigned d0 = c[at] - unsigned{'0'};
-        const unsigned d1 = c[at + 1] - unsigned{'0'};
-        const unsigned d2 = c[at + 2] - unsigned{'0'};
-        const unsigned one = d0 < 10;
-        const unsigned two = one & (d1 < 10);
-        const unsigned three = two & (d2 < 10);
-        const unsigned octet =
-            three * (d0 * 100 + d1 * 10 + d2) + (two & !three) * (d0 * 10 + d1) + (one & !two) * d0;
-        bad |= !one | (octet > 255) | (two & (d0 == 0));
-        const unsigned end = at + one + two + three;
-        bad |= k < 3 ? c[end] != '.' : end != static_cast<unsigned>(size);
-        value = (value << 8) | (octet & 255u);
-        at = end + 1;
-    }
-    if (bad) return false;
-    address = value;
-    return true;
 }
 
 }  // namespace
@@ -64,7 +34,7 @@ uint32_t AddressFromValue(Napi::Env env, napi_value value, const char* name, int
         size_t size = 0;
         NAPI_THROW_IF_FAILED(env, napi_get_value_string_utf8(env, value, reinterpret_cast<char*>(text), 17, &size), 0);
         uint32_t address = 0;
-        if (ParseDotted(text, size, address)) return address;
+        if (bindings::ParseDottedQuad(text, size, address)) return address;
         const char* reason = std::memchr(text, ':', size) ? "is an IPv6 address: the database holds IPv4 addresses only"
                                                           : kNotDotted;
         ThrowArgValue(env, Named(name, position), reason, Napi::Value(env, value), position);

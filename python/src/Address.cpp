@@ -2,42 +2,20 @@
 
 #include <cstring>
 
+#include "DottedQuad.h"
+
 namespace pynorrith {
 namespace {
 
-// Four decimal octets without leading zeros, as ipaddress reads them: "010"
-// would be octal to inet_aton and decimal to others, so it is refused.
-// Each octet is read as its next three characters at once, without a branch
-// on where it ends: the octets of random addresses end after one, two or
-// three digits in no pattern, and a loop digit by digit mispredicts that
-// once an octet. `text` ends in a NUL (the texts of str do), which the
-// first copy reads for the shortest address, "0.0.0.0".
+// The text copied into a zeroed buffer for the shared parser: its first
+// and last eight bytes cover all of it. `text` ends in a NUL (the texts of
+// str do), which the first copy reads for the shortest address, "0.0.0.0".
 bool ParseDotted(const char* text, Py_ssize_t size, uint32_t& address) {
     if (size < 7 || size > 15) return false;
     unsigned char c[24] = {};  // past the text: 0, neither digit nor dot
     std::memcpy(c, text, 8);
     if (size > 8) std::memcpy(c + size - 8, text + size - 8, 8);
-    unsigned at = 0;
-    uint32_t value = 0;
-    unsigned bad = 0;
-    for (int k = 0; k < 4; ++k) {
-        const unsigned d0 = c[at] - unsigned{'0'};
-        const unsigned d1 = c[at + 1] - unsigned{'0'};
-        const unsigned d2 = c[at + 2] - unsigned{'0'};
-        const unsigned one = d0 < 10;
-        const unsigned two = one & (d1 < 10);
-        const unsigned three = two & (d2 < 10);
-        const unsigned octet =
-            three * (d0 * 100 + d1 * 10 + d2) + (two & !three) * (d0 * 10 + d1) + (one & !two) * d0;
-        bad |= !one | (octet > 255) | (two & (d0 == 0));
-        const unsigned end = at + one + two + three;
-        bad |= k < 3 ? c[end] != '.' : end != static_cast<unsigned>(size);
-        value = (value << 8) | (octet & 255u);
-        at = end + 1;
-    }
-    if (bad) return false;
-    address = value;
-    return true;
+    return bindings::ParseDottedQuad(c, static_cast<size_t>(size), address);
 }
 
 bool FromText(PyObject* given, uint32_t& address) {

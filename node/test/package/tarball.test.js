@@ -23,18 +23,20 @@ test('the packed tarball installs in an empty folder, builds without downloading
   const stage = path.join(folder, 'stage');
   const files = ['package.json', 'binding.gyp', 'index.d.ts', 'index.mjs', 'lib', 'src', 'scripts'];
   for (const file of files) fs.cpSync(path.join(source, 'node', file), path.join(stage, 'node', file), { recursive: true });
-  fs.cpSync(path.join(source, 'database_library'), path.join(stage, 'database_library'), { recursive: true });
+  for (const dir of ['database_library', 'bindings']) fs.cpSync(path.join(source, dir), path.join(stage, dir), { recursive: true });
   fs.copyFileSync(path.join(source, 'LICENSE'), path.join(stage, 'LICENSE'));
   const { version } = JSON.parse(fs.readFileSync(path.join(stage, 'node', 'package.json'), 'utf8'));
   npm(['pack', '--pack-destination', folder], path.join(stage, 'node'));
   const tarball = path.join(folder, `norrith-${version}.tgz`);
   const listed = execFileSync('tar', ['-tzf', tarball], { encoding: 'utf8' }).split('\n');
   for (const file of ['package/database_library/NorrithSources.cmake', 'package/database_library/lookup/AnswerSlot.h',
+    'package/bindings/GbkCodes.cpp', 'package/bindings/DottedQuad.h',
     'package/src/Addon.cpp', 'package/lib/index.js', 'package/index.d.ts', 'package/LICENSE', 'package/binding.gyp']) {
     assert.ok(listed.includes(file), `the tarball has no ${file}`);
   }
   assert.ok(!listed.some((file) => /\/(test|build|node_modules)\//.test(file)), 'the tarball holds tests or build output');
-  assert.ok(!fs.existsSync(path.join(stage, 'node', 'database_library')), 'npm pack left the library copy behind');
+  for (const dir of ['database_library', 'bindings'])
+    assert.ok(!fs.existsSync(path.join(stage, 'node', dir)), `npm pack left the copy of ${dir} behind`);
 
   // node-gyp keeps downloaded headers in its devdir: an empty one stays empty.
   const app = path.join(folder, 'app');
